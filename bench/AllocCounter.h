@@ -1,0 +1,23 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+// Heap allocation counting for benchmarks. AllocCounter.cpp replaces the global operator new and
+// delete of rookmarch_bench, so every allocation in the process (game, engine, std containers) is
+// counted, from any thread.
+namespace bench {
+
+// Allocations made through operator new since the process started.
+std::uint64_t AllocCount();
+
+// Sets `name` on the benchmark to the allocations per iteration since `countBefore`.
+//   const auto before = bench::AllocCount();
+//   for (auto _ : state) { ... }
+//   bench::ReportAllocsPerIteration(state, before);
+void ReportAllocsPerIteration(benchmark::State& state, std::uint64_t countBefore,
+                              const std::string& name = "allocs/iter");
+
+}  // namespace bench
