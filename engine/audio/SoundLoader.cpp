@@ -1,0 +1,29 @@
+#include "engine/audio/SoundLoader.h"
+
+#include "engine/audio/SfxSynth.h"
+#include "engine/audio/SoundDescriptionParser.h"
+#include "engine/core/DataError.h"
+#include "engine/core/Log.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace engine {
+
+SoundDescription LoadSoundDescription(const std::string& fullPath, const std::string& file) {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) throw DataError(file, "", "cannot open the sound description");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> notices;
+    SoundDescription description = ParseSoundDescriptionText(text.str(), file, notices);
+    for (const std::string& notice : notices) Log::Warn("{}", notice);
+    return description;
+}
+
+AudioClipPtr LoadSoundClip(const std::string& fullPath, const std::string& file) {
+    return std::make_shared<const AudioClip>(SynthesizeSound(LoadSoundDescription(fullPath, file), file));
+}
+
+}  // namespace engine

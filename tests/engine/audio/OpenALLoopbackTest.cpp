@@ -1,0 +1,74 @@
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/OpenALAudioBackend.h"
+#include "engine/audio/SfxSynth.h"
+#include "engine/audio/WaveFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace engine {
+namespace {
+
+// Renders a synthesised blip through the real OpenAL mixer, frame by frame, into a wave file.
+TEST(OpenALLoopback, RendersASynthesisedClipToAWaveFile) {
+    std::string whyNot;
+    auto backend = OpenALAudioBackend::OpenLoopback(8, &whyNot);
+    if (!backend) GTEST_SKIP() << whyNot;
+    OpenALAudioBackend* al = backend.get();
+    AudioDevice device(std::move(backend));
+
+    SoundDescription d;
+    SfxParams p;
+    p.wave = SfxWave::Square;
+    p.frequency = 660;
+    p.slide = -1;
+    p.sustain = 0.1f;
+    p.decay = 0.1f;
+    d.layers.push_back(p);
+    auto clip = std::make_shared<const AudioClip>(SynthesizeSound(d, "blip"));
+
+    const AudioSourceId s = device.CreateSource();
+    device.SetClip(s, clip);
+    device.Play(s);
+
+    constexpr float kDt = 0.02f;
+    const size_t framesPerStep = size_t(std::lround(kDt * AudioClip::kSampleRate));
+    std::vector<float> rendered;
+    for (int step = 0; step < 20; ++step) {  // 0.4 s
+        device.Update(kDt);
+        const size_t at = rendered.size();
+        rendered.resize(at + framesPerStep * 2);
+        ASSERT_TRUE(al->Render(std::span<float>(rendered.data() + at, framesPerStep * 2)));
+    }
+    EXPECT_FALSE(device.IsPlaying(s));
+
+    const auto path = std::filesystem::temp_directory_path() / "rookmarch_openal_blip.wav";
+    ASSERT_TRUE(WriteWaveFile(path.string(), rendered, 2, AudioClip::kSampleRate));
+    WaveData wave;
+    ASSERT_TRUE(ReadWaveFile(path.string(), wave));
+    std::filesystem::remove(path);
+    EXPECT_EQ(wave.channels, 2);
+    EXPECT_EQ(wave.sampleRate, AudioClip::kSampleRate);
+    ASSERT_EQ(wave.samples.size(), rendered.size());
+
+    // Loud while the clip lasts (0.2 s), silent after it.
+    const size_t clipEnd = 2 * clip->SampleCount();
+    float during = 0, after = 0;
+    for (size_t i = 0; i < wave.samples.size(); ++i) {
+        float& peak = i < clipEnd ? during : after;
+        peak = std::max(peak, std::abs(wave.samples[i]));
+    }
+    EXPECT_GT(during, 0.1f);
+    EXPECT_LT(after, 1e-3f);
+    // The last audible sample sits near the clip's end, not earlier: the whole clip was played.
+    size_t last = 0;
+    for (size_t i = 0; i < wave.samples.size(); ++i)
+        if (std::abs(wave.samples[i]) > 1e-3f) last = i;
+    EXPECT_NEAR(double(last / 2), double(clip->SampleCount()), 0.01 * AudioClip::kSampleRate);
+}
+
+}  // namespace
+}  // namespace engine
