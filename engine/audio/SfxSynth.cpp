@@ -152,6 +152,15 @@ void RenderLayer(const SfxParams& p, size_t begin, size_t cutoff, std::vector<fl
     }
 }
 
+// Layers can add up past full scale; bend the peaks smoothly instead of clipping them flat.
+float SoftLimit(float x) {
+    constexpr float kKnee = 0.8f;
+    const float a = std::abs(x);
+    if (a <= kKnee) return x;
+    const float bent = kKnee + (1.0f - kKnee) * std::tanh((a - kKnee) / (1.0f - kKnee));
+    return x < 0 ? -bent : bent;
+}
+
 struct Plan {
     std::vector<SfxParams> layers;
     size_t length = 0;     // samples of the finished clip
@@ -163,6 +172,8 @@ Plan MakePlan(const SoundDescription& d) {
     plan.layers = d.layers;
     double seconds = 0;
     for (const SfxParams& p : d.layers) seconds = std::max(seconds, p.delay + LayerSeconds(p));
+    // A loop is as long as its first layer; later layers wrap around it.
+    if (d.loop && !d.layers.empty()) seconds = LayerSeconds(d.layers.front());
     plan.length = size_t(std::llround(seconds * kRate));
     if (!d.loop || plan.length == 0 || d.layers.empty()) return plan;
 
@@ -209,7 +220,7 @@ AudioClip SynthesizeSound(const SoundDescription& description, std::string name)
         }
         mix.resize(n);
     }
-    for (float& s : mix) s = std::clamp(s, -1.0f, 1.0f);
+    for (float& s : mix) s = SoftLimit(s);
     return AudioClip(std::move(name), std::move(mix));
 }
 

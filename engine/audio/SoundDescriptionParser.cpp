@@ -79,6 +79,7 @@ struct Reader {
         for (const auto& [key, value] : object.items()) {
             const std::string place = prefix + key;
             if (allowTopLevelKeys && (key == "layers" || key == "loop")) continue;
+            if (key == "comment") continue;  // a note from the sound designer
             if (key == "wave") {
                 p.wave = Wave(value, place);
                 continue;

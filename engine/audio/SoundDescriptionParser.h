@@ -13,6 +13,7 @@ namespace engine {
 // values out of range are clamped, and each clamp or unknown field adds one notice line.
 //
 // {"wave": "square", "frequency": 660, "slide": -2, "decay": 0.2}           one voice
+// "comment" is free text at any level.
 // {"loop": true, "volume": 0.4, "layers": [{...}, {"delay": 0.1, ...}]}     top-level fields are layer defaults
 SoundDescription ParseSoundDescription(const nlohmann::json& json, const std::string& file,
                                        std::vector<std::string>& notices);
