@@ -1,0 +1,140 @@
+#include "engine/core/AssetDatabase.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/ObjectLoader.h"
+#include "engine/core/Scene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace engine {
+namespace {
+std::unordered_map<std::type_index, AssetDatabase::Loader>& Loaders() {
+    static std::unordered_map<std::type_index, AssetDatabase::Loader> loaders;
+    return loaders;
+}
+std::set<std::string>& LoadingTemplates() {
+    static std::set<std::string> s;
+    return s;
+}
+
+// Asset paths are relative and stay inside the asset root.
+void CheckRelative(const std::string& path) {
+    const std::filesystem::path p(path);
+    if (path.empty()) throw DataError(path, "", "empty asset path");
+    if (p.is_absolute()) throw DataError(path, "", "asset paths are relative to the asset folder");
+    for (const auto& part : p)
+        if (part == "..") throw DataError(path, "", "asset path leaves the asset folder");
+}
+}  // namespace
+
+AssetDatabase& AssetDatabase::Get() {
+    static AssetDatabase db;
+    return db;
+}
+
+void AssetDatabase::SetRoot(std::string root) {
+    if (root != root_) Clear();
+    root_ = std::move(root);
+}
+
+std::string AssetDatabase::FullPath(const std::string& path) const {
+    CheckRelative(path);
+    return (std::filesystem::path(root_) / path).string();
+}
+
+bool AssetDatabase::Exists(const std::string& path) const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(FullPath(path), ec);
+}
+
+std::string AssetDatabase::ReadText(const std::string& path) const {
+    const std::string full = FullPath(path);
+    std::ifstream in(full, std::ios::binary);
+    if (!in) throw DataError(path, "", "cannot open " + full);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) throw DataError(path, "", "cannot read " + full);
+    return ss.str();
+}
+
+nlohmann::json AssetDatabase::ParseJson(const std::string& text, const std::string& file) {
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // Turn the byte offset into a line and column a designer can jump to.
+        int line = 1, col = 1;
+        const size_t end = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        for (size_t i = 0; i < end; ++i) {
+            if (text[i] == '\n') { ++line; col = 1; }
+            else ++col;
+        }
+        std::string what = e.what();
+        // Drop the library's own prefix; keep its description.
+        if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
+        throw DataError(file, "", what, line, col);
+    }
+}
+
+const nlohmann::json& AssetDatabase::LoadJson(const std::string& path) {
+    if (auto it = json_.find(path); it != json_.end()) return *it->second;
+    auto doc = std::make_unique<nlohmann::json>(ParseJson(ReadText(path), path));
+    auto& ref = *doc;
+    json_.emplace(path, std::move(doc));
+    return ref;
+}
+
+Scene& AssetDatabase::prototypes() {
+    if (!prototypes_) prototypes_ = std::make_unique<Scene>("prototypes", -1, Scene::Kind::Prototypes);
+    return *prototypes_;
+}
+
+GameObject* AssetDatabase::LoadTemplate(const std::string& path) {
+    if (auto it = templates_.find(path); it != templates_.end()) return it->second;
+    if (LoadingTemplates().count(path)) throw DataError(path, "", "template includes itself");
+    LoadingTemplates().insert(path);
+    try {
+        const nlohmann::json& j = LoadJson(path);
+        GameObject* root = ObjectLoader::LoadTree(j, prototypes(), nullptr, path);
+        LoadingTemplates().erase(path);
+        templates_.emplace(path, root);
+        return root;
+    } catch (...) {
+        LoadingTemplates().erase(path);
+        throw;
+    }
+}
+
+std::shared_ptr<void> AssetDatabase::LoadErased(std::type_index type, const std::string& path) {
+    const auto key = std::make_pair(type, path);
+    if (auto it = assets_.find(key); it != assets_.end()) return it->second;
+    auto l = Loaders().find(type);
+    if (l == Loaders().end()) throw DataError(path, "", std::string("no loader for asset type ") + type.name());
+    CheckRelative(path);
+    std::shared_ptr<void> asset = l->second(path, *this);
+    if (!asset) throw DataError(path, "", "asset could not be loaded");
+    assets_.emplace(key, asset);
+    paths_[asset.get()] = path;
+    return asset;
+}
+
+std::string AssetDatabase::PathOf(const void* asset) const {
+    auto it = paths_.find(asset);
+    return it == paths_.end() ? std::string() : it->second;
+}
+
+void AssetDatabase::RegisterLoader(std::type_index type, Loader loader) { Loaders()[type] = std::move(loader); }
+
+void AssetDatabase::Clear() {
+    templates_.clear();
+    prototypes_.reset();
+    assets_.clear();
+    paths_.clear();
+    json_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,417 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Dispatcher.h"
+#include "engine/core/EngineSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/tween/TweenManager.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace engine {
+
+namespace {
+std::string TypeNameOf(const Component* c) {
+    if (const TypeInfo* t = TypeRegistry::Find(typeid(*c))) return t->name();
+    return typeid(*c).name();
+}
+
+// Runs one lifecycle callback; an exception is reported and the frame goes on.
+template <typename Fn>
+void Guard(Engine& e, Component* c, const char* callback, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& ex) {
+        e.ReportException(c, callback, ex);
+    } catch (...) {
+        e.ReportException(c, callback, std::runtime_error("unknown exception"));
+    }
+}
+
+void CollectTree(GameObject* root, std::vector<GameObject*>& out) {
+    out.push_back(root);
+    for (Transform* c : root->transform()->children()) CollectTree(c->gameObject(), out);
+}
+}  // namespace
+
+Engine& Engine::Get() {
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine() : tweens_(std::make_unique<TweenManager>()) {}
+Engine::~Engine() = default;
+
+void Engine::Init(const EngineSettings& settings) {
+    if (initialized_) Shutdown();
+    settings_ = settings;
+    Time::State& t = Time::Mutable();
+    t = Time::State{};
+    t.fixedDeltaTime = settings.fixedDeltaTime;
+    t.fixedClock = settings.fixedClock;
+    Random::InitState(settings.seed);
+    AssetDatabase::Get().SetRoot(settings.assetRoot);
+    components_.reserve(4096);
+    fixedAccumulator_ = 0;
+    quitRequested_ = false;
+    reported_.clear();
+    initialized_ = true;
+    scenes_.Init();
+}
+
+void Engine::Shutdown() {
+    if (!initialized_) return;
+    scenes_.Shutdown();
+    coroutines_.Clear();
+    tweens_->KillAll();
+    MainThreadDispatcher::Get().Clear();
+    AssetDatabase::Get().Clear();
+    systems_.clear();
+    components_.clear();
+    startQueue_.clear();
+    destroyQueue_.clear();
+    destroyComponentQueue_.clear();
+    initialized_ = false;
+}
+
+void Engine::AddSystem(EngineSystem* system) {
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+
+void Engine::RemoveSystem(EngineSystem* system) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+int Engine::componentCount() const {
+    int n = 0;
+    for (Component* c : components_)
+        if (c) ++n;
+    return n;
+}
+
+void Engine::ReportException(const Component* c, const char* callback, const std::exception& e) {
+    const std::pair<const Component*, const char*> key{c, callback};
+    if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) return;
+    reported_.push_back(key);
+    if (c && c->gameObject())
+        Log::Error("exception in {} of {} on '{}': {} (further ones from it are not logged)", callback,
+                   TypeNameOf(c), c->gameObject()->name(), e.what());
+    else
+        Log::Error("exception in {}: {}", callback, e.what());
+}
+
+// ---- lifecycle -------------------------------------------------------------------------------
+
+void Engine::OnComponentAdded(Component* c) {
+    GameObject* go = c->gameObject();
+    if (!go->scene() || go->scene()->kind() == Scene::Kind::Prototypes) return;
+    c->listIndex_ = static_cast<int>(components_.size());
+    components_.push_back(c);
+    if (go->scene()->isLive() && go->activeInHierarchy()) {
+        c->awoken_ = true;
+        Guard(*this, c, "Awake", [&] { c->Awake(); });
+        if (c->enabled_ && !c->destroyQueued_ && go->activeInHierarchy() && !c->enableCalled_) {
+            c->enableCalled_ = true;
+            Guard(*this, c, "OnEnable", [&] { c->OnEnable(); });
+            QueueStart(c);
+        }
+    }
+}
+
+void Engine::QueueStart(Component* c) {
+    if (c->started_ || c->startQueued_) return;
+    c->startQueued_ = true;
+    startQueue_.push_back(c);
+}
+
+void Engine::ActivateTree(GameObject* root) {
+    if (!root->scene() || !root->scene()->isLive()) return;
+    std::vector<GameObject*> objects;
+    CollectTree(root, objects);
+    for (GameObject* go : objects) {
+        // Each callback may change the hierarchy; re-check before each.
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component* c = go->components_[i].get();
+            if (c->isTransform_ || c->destroyQueued_ || !go->activeInHierarchy()) continue;
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                Guard(*this, c, "Awake", [&] { c->Awake(); });
+            }
+            if (c->enabled_ && !c->enableCalled_ && go->activeInHierarchy() && !c->destroyQueued_) {
+                c->enableCalled_ = true;
+                Guard(*this, c, "OnEnable", [&] { c->OnEnable(); });
+                QueueStart(c);
+            }
+        }
+    }
+}
+
+void Engine::DeactivateTree(GameObject* root) {
+    std::vector<GameObject*> objects;
+    CollectTree(root, objects);
+    for (GameObject* go : objects) {
+        if (go->activeInHierarchy()) continue;  // re-activated by a callback meanwhile
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component* c = go->components_[i].get();
+            if (c->isTransform_) continue;
+            if (c->enableCalled_) {
+                c->enableCalled_ = false;
+                Guard(*this, c, "OnDisable", [&] { c->OnDisable(); });
+            }
+            if (auto* b = dynamic_cast<Behaviour*>(c)) coroutines_.StopAll(b);
+        }
+    }
+}
+
+void Engine::NotifyEnabled(Component* c, bool enabled) {
+    GameObject* go = c->gameObject();
+    if (!go || !go->scene() || !go->scene()->isLive() || !go->activeInHierarchy() || c->destroyQueued_) return;
+    if (enabled) {
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            Guard(*this, c, "Awake", [&] { c->Awake(); });
+        }
+        if (!c->enableCalled_) {
+            c->enableCalled_ = true;
+            Guard(*this, c, "OnEnable", [&] { c->OnEnable(); });
+            QueueStart(c);
+        }
+    } else if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        Guard(*this, c, "OnDisable", [&] { c->OnDisable(); });
+    }
+}
+
+void Engine::QueueDestroy(GameObject* object) {
+    if (object->destroyQueued_) return;
+    object->destroyQueued_ = true;
+    destroyQueue_.emplace_back(object);
+}
+
+void Engine::QueueDestroy(Component* component) {
+    if (component->isTransform_) {
+        Log::Warn("the transform of '{}' cannot be destroyed; destroy the object instead", component->name());
+        return;
+    }
+    if (component->destroyQueued_) return;
+    component->destroyQueued_ = true;
+    destroyComponentQueue_.emplace_back(component);
+}
+
+void Engine::DestroyObjectTree(GameObject* object) {
+    std::vector<GameObject*> objects;
+    CollectTree(object, objects);
+    // Disable while the hierarchy is still whole, then tear down children first.
+    for (GameObject* go : objects) {
+        for (auto& cu : go->components_) {
+            Component* c = cu.get();
+            if (c->isTransform_) continue;
+            if (c->enableCalled_) {
+                c->enableCalled_ = false;
+                Guard(*this, c, "OnDisable", [&] { c->OnDisable(); });
+            }
+        }
+    }
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        GameObject* go = *it;
+        for (auto& cu : go->components_) {
+            Component* c = cu.get();
+            if (c->isTransform_) continue;
+            if (auto* b = dynamic_cast<Behaviour*>(c)) coroutines_.StopAll(b);
+            if (c->awoken_) Guard(*this, c, "OnDestroy", [&] { c->OnDestroy(); });
+            tweens_->KillTarget(c);
+        }
+    }
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        GameObject* go = *it;
+        tweens_->KillTarget(go);
+        tweens_->KillTarget(go->transform());
+        for (auto& cu : go->components_) {
+            Component* c = cu.get();
+            if (c->listIndex_ >= 0 && c->listIndex_ < static_cast<int>(components_.size()) &&
+                components_[c->listIndex_] == c) {
+                components_[c->listIndex_] = nullptr;
+                needsCompact_ = true;
+            }
+            if (c->startQueued_)
+                std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+        }
+        go->transform()->SetParentRaw(nullptr);
+        std::unique_ptr<GameObject> owned = go->scene()->Release(go);
+        owned.reset();
+    }
+}
+
+void Engine::DestroyNow(GameObject* object) {
+    // Drop it from the destroy queue too, if it is there.
+    for (auto& q : destroyQueue_)
+        if (q.Get() == object) q.Reset();
+    DestroyObjectTree(object);
+}
+
+void Engine::SceneUnloading(Scene& scene) {
+    for (EngineSystem* s : systems_) s->OnSceneUnloading(scene);
+    // Queued destroys inside this scene are moot now.
+    for (auto& q : destroyQueue_)
+        if (q && q->scene() == &scene) q.Reset();
+    for (auto& q : destroyComponentQueue_)
+        if (q && q->gameObject()->scene() == &scene) q.Reset();
+    for (GameObject* root : scene.GetRootGameObjects()) DestroyObjectTree(root);
+    scene.Compact();
+}
+
+void Engine::SceneLoaded(Scene& scene) {
+    for (EngineSystem* s : systems_) s->OnSceneLoaded(scene);
+}
+
+// ---- the frame ---------------------------------------------------------------------------------
+
+void Engine::RunStarts() {
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        if (!c) continue;
+        if (c->started_) continue;
+        if (!c->isActiveAndEnabled()) {
+            c->startQueued_ = false;  // queued again on its next OnEnable
+            startQueue_[i] = nullptr;
+            continue;
+        }
+        c->started_ = true;
+        c->startQueued_ = false;
+        startQueue_[i] = nullptr;
+        Guard(*this, c, "Start", [&] { c->Start(); });
+    }
+    startQueue_.clear();
+}
+
+template <typename Fn>
+void Engine::ForEachComponent(Fn&& fn) {
+    // Components added during the loop wait for the next frame (they need Start first).
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        fn(c);
+    }
+}
+
+void Engine::RunFixed() {
+    Time::State& t = Time::Mutable();
+    const float step = t.fixedDeltaTime;
+    fixedAccumulator_ += std::min(t.frameDeltaTime, settings_.maximumDeltaTime);
+    // A tiny tolerance keeps 0.02 + 0.02 from coming out one step short in float.
+    while (fixedAccumulator_ + 1e-6 >= step && step > 0) {
+        fixedAccumulator_ -= step;
+        RunStarts();
+        t.inFixed = true;
+        t.deltaTime = step;
+        ForEachComponent([&](Component* c) { Guard(*this, c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+        for (EngineSystem* s : systems_) s->PhysicsStep(step);
+        t.fixedTime += step;
+        t.inFixed = false;
+    }
+    if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+    t.deltaTime = t.frameDeltaTime;
+}
+
+void Engine::Frame(float dt) {
+    if (dt < 0) dt = 0;
+    Time::State& t = Time::Mutable();
+    t.frameCount += 1;
+    t.unscaledDeltaTime = dt;
+    t.frameDeltaTime = dt * t.timeScale;
+    t.deltaTime = t.frameDeltaTime;
+    t.time += t.frameDeltaTime;
+    t.unscaledTime += dt;
+    t.realTime += dt;
+
+    MainThreadDispatcher::Get().Drain();
+    for (EngineSystem* s : systems_) s->Input();
+
+    RunFixed();
+
+    RunStarts();
+    ForEachComponent([&](Component* c) { Guard(*this, c, "Update", [&] { c->Update(); }); });
+    coroutines_.Tick();
+    tweens_->Tick(t.frameDeltaTime, dt);
+    for (EngineSystem* s : systems_) s->Animate(t.frameDeltaTime);
+    ForEachComponent([&](Component* c) { Guard(*this, c, "LateUpdate", [&] { c->LateUpdate(); }); });
+    for (EngineSystem* s : systems_) s->Render();
+    for (EngineSystem* s : systems_) s->Gui();
+    ForEachComponent([&](Component* c) { Guard(*this, c, "OnGUI", [&] { c->OnGUI(); }); });
+
+    EndOfFrame();
+    for (EngineSystem* s : systems_) s->EndFrame();
+}
+
+void Engine::EndOfFrame() {
+    // Components first, then whole objects; destroying may queue more, handled in the same pass.
+    for (size_t i = 0; i < destroyComponentQueue_.size(); ++i) {
+        Component* c = destroyComponentQueue_[i].Get();
+        if (!c) continue;
+        GameObject* go = c->gameObject();
+        if (c->enableCalled_) {
+            c->enableCalled_ = false;
+            Guard(*this, c, "OnDisable", [&] { c->OnDisable(); });
+        }
+        if (auto* b = dynamic_cast<Behaviour*>(c)) coroutines_.StopAll(b);
+        if (c->awoken_) Guard(*this, c, "OnDestroy", [&] { c->OnDestroy(); });
+        tweens_->KillTarget(c);
+        if (c->listIndex_ >= 0 && c->listIndex_ < static_cast<int>(components_.size()) && components_[c->listIndex_] == c) {
+            components_[c->listIndex_] = nullptr;
+            needsCompact_ = true;
+        }
+        if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+        auto& list = go->components_;
+        list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& u) { return u.get() == c; }), list.end());
+    }
+    destroyComponentQueue_.clear();
+
+    for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+        // A child may already have gone with its parent: the ref reads null then.
+        GameObject* go = destroyQueue_[i].Get();
+        if (!go) continue;
+        destroyQueue_[i].Reset();
+        DestroyObjectTree(go);
+    }
+    destroyQueue_.clear();
+
+    scenes_.ProcessPending();
+    Compact();
+}
+
+void Engine::Compact() {
+    if (needsCompact_) {
+        size_t w = 0;
+        for (size_t r = 0; r < components_.size(); ++r) {
+            Component* c = components_[r];
+            if (!c) continue;
+            c->listIndex_ = static_cast<int>(w);
+            components_[w++] = c;
+        }
+        components_.resize(w);
+        needsCompact_ = false;
+    }
+    if (Scene* s = scenes_.activeScene()) s->Compact();
+    scenes_.persistent().Compact();
+}
+
+Component* FindObjectOfTypeErased(const std::function<Component*(Component*)>& match) {
+    for (Scene* scene : Engine::Get().scenes().LiveScenes()) {
+        for (const auto& go : scene->objects()) {
+            if (!go || !go->activeInHierarchy()) continue;
+            for (const auto& c : go->components())
+                if (Component* m = match(c.get())) return m;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "engine/core/CoroutineScheduler.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneManager.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class EngineSystem;
+class GameObject;
+class TweenManager;
+
+struct EngineSettings {
+    std::string assetRoot;        // folder holding scenes/, templates/, ...
+    uint64_t seed = 1;            // the random generator's seed
+    float fixedDeltaTime = 0.02f; // physics step, scaled seconds
+    float maximumDeltaTime = 0.3333f;  // a long frame runs at most this much physics
+    bool fixedClock = false;      // true: every frame advances exactly the frame time given to Frame()
+};
+
+// The frame loop and object lifecycle. One per process.
+class Engine {
+public:
+    static Engine& Get();
+
+    void Init(const EngineSettings& settings);
+    // Unloads every scene and clears routines, tweens and dispatched work; systems are removed.
+    void Shutdown();
+    bool initialized() const { return initialized_; }
+
+    // Runs one frame that advances `dt` unscaled seconds.
+    void Frame(float dt);
+
+    void AddSystem(EngineSystem* system);
+    void RemoveSystem(EngineSystem* system);
+    template <typename T> T* FindSystem() const {
+        for (EngineSystem* s : systems_)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
+    const std::vector<EngineSystem*>& systems() const { return systems_; }
+
+    SceneManager& scenes() { return scenes_; }
+    CoroutineScheduler& coroutines() { return coroutines_; }
+    TweenManager& tweens() { return *tweens_; }
+
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    const EngineSettings& settings() const { return settings_; }
+
+    // Object lifecycle, called by GameObject, Instantiate and the loader.
+    void OnComponentAdded(Component* c);
+    void ActivateTree(GameObject* root);   // Awake/OnEnable for what just became active
+    void DeactivateTree(GameObject* root); // OnDisable for what just became inactive
+    void QueueDestroy(GameObject* object);
+    void QueueDestroy(Component* component);
+    void DestroyNow(GameObject* object);
+    void QueueStart(Component* c);
+    void NotifyEnabled(Component* c, bool enabled);
+    void SceneUnloading(Scene& scene);
+    void SceneLoaded(Scene& scene);
+
+    // Reports an exception from a behaviour callback once per component and callback.
+    void ReportException(const Component* c, const char* callback, const std::exception& e);
+
+    // Behaviours in creation order (tests and tools).
+    int componentCount() const;
+
+private:
+    Engine();
+    ~Engine();
+    template <typename Fn> void ForEachComponent(Fn&& fn);
+    void RunStarts();
+    void RunFixed();
+    void EndOfFrame();
+    void Compact();
+    void DestroyObjectTree(GameObject* object);
+
+    EngineSettings settings_;
+    bool initialized_ = false;
+    bool quitRequested_ = false;
+    std::vector<EngineSystem*> systems_;
+    SceneManager scenes_;
+    CoroutineScheduler coroutines_;
+    std::unique_ptr<TweenManager> tweens_;
+
+    std::vector<Component*> components_;   // creation order; nulls compacted at end of frame
+    std::vector<Component*> startQueue_;
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> destroyComponentQueue_;
+    bool needsCompact_ = false;
+    float fixedAccumulator_ = 0;
+    std::vector<std::pair<const Component*, const char*>> reported_;
+};
+
+// Finds the first active component of a type in the live scenes, in creation order.
+template <typename T> T* FindObjectOfType();
+Component* FindObjectOfTypeErased(const std::function<Component*(Component*)>& match);
+
+template <typename T> T* FindObjectOfType() {
+    Component* c = FindObjectOfTypeErased([](Component* x) -> Component* { return dynamic_cast<T*>(x) ? x : nullptr; });
+    return dynamic_cast<T*>(c);
+}
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/Lifecycle.h"
+
+#include <stdexcept>
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string name) : name_(std::move(name)), scene_(&scene) {
+    auto t = std::make_unique<Transform>();
+    t->owner_ = this;
+    t->isTransform_ = true;
+    transform_ = t.get();
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() {
+    // Components go in reverse order of addition; the transform last.
+    while (!components_.empty()) components_.pop_back();
+}
+
+GameObject* GameObject::CreateIn(Scene& scene, std::string name) {
+    auto go = std::unique_ptr<GameObject>(new GameObject(scene, std::move(name)));
+    GameObject* raw = go.get();
+    scene.Adopt(std::move(go));
+    return raw;
+}
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+    Scene* scene = parent ? parent->gameObject()->scene() : Engine::Get().scenes().activeScene();
+    if (!scene) throw std::logic_error("GameObject::Create: no active scene");
+    GameObject* go = CreateIn(*scene, std::move(name));
+    if (parent) go->transform_->SetParent(parent, false);
+    return go;
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = transform_; t; t = t->parent())
+        if (!t->gameObject()->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool value) {
+    if (activeSelf_ == value) return;
+    const bool parentActive = !transform_->parent() || transform_->parent()->gameObject()->activeInHierarchy();
+    activeSelf_ = value;
+    if (!parentActive || !scene_->isLive()) return;
+    if (value) Engine::Get().ActivateTree(this);
+    else Engine::Get().DeactivateTree(this);
+}
+
+void GameObject::OnParentChanged(bool wasActive) {
+    Transform* p = transform_->parent();
+    if (p && p->gameObject()->scene_ != scene_) MoveToScene(*p->gameObject()->scene_);
+    if (!scene_->isLive()) return;
+    const bool nowActive = activeInHierarchy();
+    if (nowActive && !wasActive) Engine::Get().ActivateTree(this);
+    else if (!nowActive && wasActive) Engine::Get().DeactivateTree(this);
+}
+
+void GameObject::MoveToScene(Scene& target) {
+    if (scene_ == &target) return;
+    std::unique_ptr<GameObject> self = scene_->Release(this);
+    scene_ = &target;
+    target.Adopt(std::move(self));
+    for (Transform* c : transform_->children()) c->gameObject()->MoveToScene(target);
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+    if (!component) throw std::invalid_argument("AddComponent: null component");
+    component->owner_ = this;
+    Component* raw = component.get();
+    components_.push_back(std::move(component));
+    Engine::Get().OnComponentAdded(raw);
+    return raw;
+}
+
+Component* GameObject::AddComponent(const TypeInfo& type) {
+    if (!type.IsComponent()) throw std::invalid_argument("AddComponent: '" + type.name() + "' is not a component type");
+    return AddComponent(type.Create());
+}
+
+void Destroy(GameObject* object) {
+    if (object) Engine::Get().QueueDestroy(object);
+}
+
+void Destroy(Component* component) {
+    if (component) Engine::Get().QueueDestroy(component);
+}
+
+void DestroyImmediate(GameObject* object) {
+    if (object) Engine::Get().DestroyNow(object);
+}
+
+static GameObject* InstantiateImpl(const GameObject* original, Transform* parent, const Vec3* pos, const Quat* rot) {
+    if (!original) throw std::invalid_argument("Instantiate: the original is null");
+    Scene* scene = parent ? parent->gameObject()->scene() : Engine::Get().scenes().activeScene();
+    if (!scene) throw std::logic_error("Instantiate: no active scene");
+    bool active = false;
+    GameObject* copy = Lifecycle::CloneTree(*original, *scene, parent, &active);
+    Transform* rt = copy->transform();
+    if (pos) rt->SetPosition(*pos);
+    if (rot) rt->SetRotation(*rot);
+    if (active) copy->SetActive(true);
+    return copy;
+}
+
+GameObject* Instantiate(const GameObject* original, Transform* parent) {
+    return InstantiateImpl(original, parent, nullptr, nullptr);
+}
+
+GameObject* Instantiate(const GameObject* original, const Vec3& position, const Quat& rotation, Transform* parent) {
+    return InstantiateImpl(original, parent, &position, &rotation);
+}
+
+void DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    Transform* root = object->transform()->root();
+    root->gameObject()->MoveToScene(Engine::Get().scenes().persistent());
+}
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class Scene;
+class TypeInfo;
+
+// An entity in a scene: name, tag, layer, active flag, a transform and components.
+// Objects are owned by their scene; create them with GameObject::Create or Instantiate.
+class GameObject final : public Object {
+public:
+    // Creates an object in the active scene (or under parent, in the parent's scene).
+    static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+    // Creates an object in a given scene without lifecycle calls until the scene goes live.
+    static GameObject* CreateIn(Scene& scene, std::string name);
+
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string t) { tag_ = std::move(t); }
+    bool CompareTag(std::string_view t) const { return tag_ == t; }
+    int layer() const { return layer_; }
+    void SetLayer(int l) { layer_ = l; }
+
+    Transform* transform() const { return transform_; }
+    Scene* scene() const { return scene_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool value);
+
+    // Components
+    template <typename T> T* AddComponent() {
+        static_assert(std::is_base_of_v<Component, T>);
+        return static_cast<T*>(AddComponent(std::make_unique<T>()));
+    }
+    Component* AddComponent(std::unique_ptr<Component> component);
+    Component* AddComponent(const TypeInfo& type);
+
+    template <typename T> T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) return t;
+        return nullptr;
+    }
+    template <typename T> void GetComponents(std::vector<T*>& out) const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) out.push_back(t);
+    }
+    template <typename T> T* GetComponentInParent() const {
+        for (const Transform* t = transform_; t; t = t->parent())
+            if (T* c = t->gameObject()->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (T* c = GetComponent<T>()) return c;
+        for (Transform* child : transform_->children())
+            if (T* c = child->gameObject()->GetComponentInChildren<T>(includeInactive)) return c;
+        return nullptr;
+    }
+    template <typename T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        GetComponents<T>(out);
+        for (Transform* child : transform_->children())
+            child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+    }
+    template <typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        GetComponentsInChildren<T>(out, includeInactive);
+        return out;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Scene;
+    friend class Engine;
+    friend class Lifecycle;
+    friend class Transform;
+    friend void DontDestroyOnLoad(GameObject* object);
+    GameObject(Scene& scene, std::string name);
+    void OnParentChanged(bool wasActiveInHierarchy);
+    void MoveToScene(Scene& target);
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool destroyQueued_ = false;
+    Scene* scene_ = nullptr;
+    int sceneIndex_ = -1;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <typename T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
+
+// Destruction happens at the end of the frame; refs read null from then on.
+void Destroy(GameObject* object);
+void Destroy(Component* component);
+// Destroys at once, without waiting for the end of the frame. For tools and teardown.
+void DestroyImmediate(GameObject* object);
+
+// Copies a whole object tree (a template or a live object), remapping references inside the copy.
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject* original, const Vec3& position, const Quat& rotation,
+                        Transform* parent = nullptr);
+template <typename T>
+T* Instantiate(const T* originalComponent, Transform* parent = nullptr) {
+    GameObject* copy = Instantiate(originalComponent->gameObject(), parent);
+    return copy->GetComponent<T>();
+}
+
+// Keeps a root object (and its children) alive across scene loads.
+void DontDestroyOnLoad(GameObject* object);
+
+}  // namespace engine

@@ -1,0 +1,342 @@
+#pragma once
+
+#ifndef ENGINE_CONCAT
+#define ENGINE_CONCAT_INNER(a, b) a##b
+#define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
+#endif
+
+// Field traits and the registration macros every reflected type uses:
+//
+//   ENGINE_REGISTER_COMPONENT(game::Door, "game.Door", engine::Behaviour) {
+//       t.Field("speed", &game::Door::speed);
+//       t.Method("Open", &game::Door::Open);
+//   }
+//   ENGINE_REGISTER_STRUCT(game::Settings, "game.Settings") { t.Field("gravity", &game::Settings::gravity); }
+//   ENGINE_REGISTER_ENUM(game::State, {{"Idle", 0}, {"Run", 1}});
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/LoadContext.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/TypeRegistry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+namespace detail {
+std::string JsonTypeName(const nlohmann::json& j);
+float ReadFloat(const nlohmann::json& j, LoadContext& ctx);
+int ReadInt(const nlohmann::json& j, LoadContext& ctx);
+int ReadEnum(std::type_index type, const nlohmann::json& j, LoadContext& ctx);
+std::string EnumName(std::type_index type, int value);
+void ReadStruct(const TypeInfo& type, void* owner, const nlohmann::json& j, LoadContext& ctx);
+void WriteStruct(const TypeInfo& type, const void* owner, nlohmann::json& out);
+const TypeInfo& RequireStructType(std::type_index type, const char* cppName);
+// Resolves {"ref": "path"} or {"asset": "path"} to an object; for a component type, the first
+// component of that type on the object.
+Object* ResolveRef(const nlohmann::json& j, LoadContext& ctx, const TypeInfo* componentType, bool isGameObject,
+                   const std::function<Object*(GameObject*)>& pick);
+}  // namespace detail
+
+template <typename T, typename Enable = void>
+struct FieldTraits;
+
+// Numbers, text, flags
+template <> struct FieldTraits<bool> {
+    static void Read(bool& v, const nlohmann::json& j, LoadContext& ctx) {
+        if (j.is_boolean()) v = j.get<bool>();
+        else if (j.is_number_integer()) v = j.get<int>() != 0;
+        else ctx.Fail("expected true or false, found " + detail::JsonTypeName(j));
+    }
+    static void Write(const bool& v, nlohmann::json& out) { out = v; }
+};
+template <> struct FieldTraits<int> {
+    static void Read(int& v, const nlohmann::json& j, LoadContext& ctx) { v = detail::ReadInt(j, ctx); }
+    static void Write(const int& v, nlohmann::json& out) { out = v; }
+};
+template <> struct FieldTraits<float> {
+    static void Read(float& v, const nlohmann::json& j, LoadContext& ctx) { v = detail::ReadFloat(j, ctx); }
+    static void Write(const float& v, nlohmann::json& out) { out = v; }
+};
+template <> struct FieldTraits<double> {
+    static void Read(double& v, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_number()) ctx.Fail("expected a number, found " + detail::JsonTypeName(j));
+        v = j.get<double>();
+    }
+    static void Write(const double& v, nlohmann::json& out) { out = v; }
+};
+template <> struct FieldTraits<std::string> {
+    static void Read(std::string& v, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_string()) ctx.Fail("expected a string, found " + detail::JsonTypeName(j));
+        v = j.get<std::string>();
+    }
+    static void Write(const std::string& v, nlohmann::json& out) { out = v; }
+};
+
+// Vectors read [x, y, z] or {"x":..}; colours [r, g, b, a] (0..1) or "#rrggbb[aa]".
+template <> struct FieldTraits<Vec2> {
+    static void Read(Vec2& v, const nlohmann::json& j, LoadContext& ctx);
+    static void Write(const Vec2& v, nlohmann::json& out) { out = {v.x, v.y}; }
+};
+template <> struct FieldTraits<Vec3> {
+    static void Read(Vec3& v, const nlohmann::json& j, LoadContext& ctx);
+    static void Write(const Vec3& v, nlohmann::json& out) { out = {v.x, v.y, v.z}; }
+};
+template <> struct FieldTraits<Vec4> {
+    static void Read(Vec4& v, const nlohmann::json& j, LoadContext& ctx);
+    static void Write(const Vec4& v, nlohmann::json& out) { out = {v.x, v.y, v.z, v.w}; }
+};
+// Quaternions are written as Euler degrees.
+template <> struct FieldTraits<Quat> {
+    static void Read(Quat& v, const nlohmann::json& j, LoadContext& ctx);
+    static void Write(const Quat& v, nlohmann::json& out);
+};
+template <> struct FieldTraits<Color> {
+    static void Read(Color& v, const nlohmann::json& j, LoadContext& ctx);
+    static void Write(const Color& v, nlohmann::json& out) { out = {v.r, v.g, v.b, v.a}; }
+};
+
+// Enums: by name (when registered) or by number.
+template <typename E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void Read(E& v, const nlohmann::json& j, LoadContext& ctx) {
+        v = static_cast<E>(detail::ReadEnum(typeid(E), j, ctx));
+    }
+    static void Write(const E& v, nlohmann::json& out) {
+        std::string n = detail::EnumName(typeid(E), static_cast<int>(v));
+        if (n.empty()) out = static_cast<int>(v);
+        else out = n;
+    }
+};
+
+// Lists
+template <typename T>
+struct FieldTraits<std::vector<T>> {
+    static void Read(std::vector<T>& v, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_array()) ctx.Fail("expected an array, found " + detail::JsonTypeName(j));
+        v.clear();
+        v.resize(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            LoadContext::Scope s(ctx, fmt::format("[{}]", i));
+            FieldTraits<T>::Read(v[i], j[i], ctx);
+        }
+    }
+    static void Copy(std::vector<T>& dst, const std::vector<T>& src, const CloneMap& map) {
+        dst.resize(src.size());
+        for (size_t i = 0; i < src.size(); ++i) FieldTraits<T>::Copy(dst[i], src[i], map);
+    }
+    static void Write(const std::vector<T>& v, nlohmann::json& out) {
+        out = nlohmann::json::array();
+        for (const T& e : v) {
+            nlohmann::json je;
+            FieldTraits<T>::Write(e, je);
+            out.push_back(std::move(je));
+        }
+    }
+};
+
+// References to objects and components: {"ref": "Child/Path"} inside the file, {"asset": "templates/x.json"}
+// for a template, or null.
+template <typename T>
+struct FieldTraits<Ref<T>> {
+    static void Read(Ref<T>& v, const nlohmann::json& j, LoadContext& ctx) {
+        v.Reset();
+        if (j.is_null()) return;
+        constexpr bool isGo = std::is_same_v<T, GameObject>;
+        const TypeInfo* ct = nullptr;
+        if constexpr (!isGo) {
+            if constexpr (!std::is_same_v<T, Transform>) ct = TypeRegistry::Find(typeid(T));
+        }
+        Ref<T>* target = &v;
+        auto pick = [](GameObject* go) -> Object* {
+            if constexpr (isGo) return go;
+            else if constexpr (std::is_same_v<T, Transform>) return go->transform();
+            else return go->GetComponent<T>();
+        };
+        // Resolved once the whole tree exists, so forward references work.
+        nlohmann::json copy = j;
+        std::vector<std::string> where = ctx.path;
+        ctx.deferred.push_back([target, copy, &ctx, ct, pick, where]() {
+            auto saved = ctx.path;
+            ctx.path = where;
+            Object* o = detail::ResolveRef(copy, ctx, ct, isGo, pick);
+            ctx.path = saved;
+            *target = Ref<T>(static_cast<T*>(o));
+        });
+    }
+    static void Copy(Ref<T>& dst, const Ref<T>& src, const CloneMap& map) {
+        T* s = src.Get();
+        if (!s) { dst.Reset(); return; }
+        if (Object* m = map.Find(s)) dst = Ref<T>(static_cast<T*>(m));
+        else dst = src;
+    }
+    static void Write(const Ref<T>& v, nlohmann::json& out) {
+        if (!v) out = nullptr;
+        else out = {{"instance", v->GetInstanceID()}};
+    }
+};
+
+// Shared assets by path ("materials/red.json"); null or "" for none.
+template <typename T>
+struct FieldTraits<std::shared_ptr<T>> {
+    static void Read(std::shared_ptr<T>& v, const nlohmann::json& j, LoadContext& ctx) {
+        v.reset();
+        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
+        if (!j.is_string()) ctx.Fail("expected an asset path, found " + detail::JsonTypeName(j));
+        try {
+            v = AssetDatabase::Get().Load<T>(j.get<std::string>());
+        } catch (const DataError&) {
+            throw;
+        } catch (const std::exception& e) {
+            ctx.Fail(e.what());
+        }
+    }
+    static void Copy(std::shared_ptr<T>& dst, const std::shared_ptr<T>& src, const CloneMap&) { dst = src; }
+    static void Write(const std::shared_ptr<T>& v, nlohmann::json& out) {
+        std::string p = v ? AssetDatabase::Get().PathOf(v.get()) : std::string();
+        if (p.empty()) out = nullptr;
+        else out = p;
+    }
+};
+
+// Plain data structs registered with ENGINE_REGISTER_STRUCT.
+template <typename T, template <typename...> class Tmpl>
+inline constexpr bool kIsSpecializationOf = false;
+template <template <typename...> class Tmpl, typename... A>
+inline constexpr bool kIsSpecializationOf<Tmpl<A...>, Tmpl> = true;
+
+template <typename T>
+inline constexpr bool kIsPlainStruct =
+    std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_same_v<T, Vec2> &&
+    !std::is_same_v<T, Vec3> && !std::is_same_v<T, Vec4> && !std::is_same_v<T, Quat> &&
+    !std::is_same_v<T, Color> && !kIsSpecializationOf<T, std::vector> && !kIsSpecializationOf<T, Ref> &&
+    !kIsSpecializationOf<T, std::shared_ptr>;
+
+template <typename T>
+struct FieldTraits<T, std::enable_if_t<kIsPlainStruct<T>>> {
+    static void Read(T& v, const nlohmann::json& j, LoadContext& ctx) {
+        detail::ReadStruct(detail::RequireStructType(typeid(T), typeid(T).name()), &v, j, ctx);
+    }
+    static void Write(const T& v, nlohmann::json& out) {
+        detail::WriteStruct(detail::RequireStructType(typeid(T), typeid(T).name()), &v, out);
+    }
+};
+
+// Default copy is assignment; refs and lists of refs remap.
+template <typename T>
+void CopyField(T& dst, const T& src, const CloneMap& map) {
+    if constexpr (requires { FieldTraits<T>::Copy(dst, src, map); }) FieldTraits<T>::Copy(dst, src, map);
+    else dst = src;
+}
+
+template <typename T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <typename C, typename F>
+    TypeBuilder& Field(const char* name, F C::*member) {
+        FieldInfo f;
+        f.name = name;
+        f.read = [member](void* owner, const nlohmann::json& j, LoadContext& ctx) {
+            FieldTraits<F>::Read(static_cast<T*>(owner)->*member, j, ctx);
+        };
+        f.copy = [member](void* dst, const void* src, const CloneMap& map) {
+            CopyField<F>(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member, map);
+        };
+        f.write = [member](const void* owner, nlohmann::json& out) {
+            FieldTraits<F>::Write(static_cast<const T*>(owner)->*member, out);
+        };
+        info_.AddField(std::move(f));
+        return *this;
+    }
+
+    template <typename C>
+    TypeBuilder& Method(const char* name, void (C::*fn)()) {
+        info_.AddMethod({name, 0, [fn](void* o, const MethodArg&) { (static_cast<T*>(o)->*fn)(); }});
+        return *this;
+    }
+    template <typename C>
+    TypeBuilder& Method(const char* name, void (C::*fn)(int)) {
+        info_.AddMethod({name, 1, [fn](void* o, const MethodArg& a) { (static_cast<T*>(o)->*fn)(ArgInt(a)); }});
+        return *this;
+    }
+    template <typename C>
+    TypeBuilder& Method(const char* name, void (C::*fn)(float)) {
+        info_.AddMethod({name, 2, [fn](void* o, const MethodArg& a) { (static_cast<T*>(o)->*fn)(ArgFloat(a)); }});
+        return *this;
+    }
+    template <typename C>
+    TypeBuilder& Method(const char* name, void (C::*fn)(const std::string&)) {
+        info_.AddMethod({name, 3, [fn](void* o, const MethodArg& a) { (static_cast<T*>(o)->*fn)(ArgString(a)); }});
+        return *this;
+    }
+
+    TypeInfo& info() { return info_; }
+
+private:
+    static int ArgInt(const MethodArg& a) {
+        if (auto* i = std::get_if<int>(&a)) return *i;
+        if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);
+        return 0;
+    }
+    static float ArgFloat(const MethodArg& a) {
+        if (auto* f = std::get_if<float>(&a)) return *f;
+        if (auto* i = std::get_if<int>(&a)) return static_cast<float>(*i);
+        return 0.0f;
+    }
+    static std::string ArgString(const MethodArg& a) {
+        if (auto* s = std::get_if<std::string>(&a)) return *s;
+        return {};
+    }
+    TypeInfo& info_;
+};
+
+template <typename T, typename Base>
+void RegisterComponentType(const char* name, void (*fields)(TypeBuilder<T>&)) {
+    static_assert(std::is_base_of_v<Component, T>);
+    static_assert(std::is_base_of_v<Base, T>);
+    TypeInfo& info = TypeRegistry::Add(name, typeid(T));
+    if constexpr (!std::is_same_v<T, Base>) info.SetBase(typeid(Base));
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        info.SetFactory([] { return std::unique_ptr<Component>(new T()); });
+    TypeBuilder<T> b(info);
+    fields(b);
+}
+
+template <typename T>
+void RegisterStructType(const char* name, void (*fields)(TypeBuilder<T>&)) {
+    TypeInfo& info = TypeRegistry::Add(name, typeid(T));
+    TypeBuilder<T> b(info);
+    fields(b);
+}
+
+}  // namespace engine
+
+
+#define ENGINE_REGISTER_COMPONENT(Type, Name, Base)                                                   \
+    static void ENGINE_CONCAT(engineFields_, __LINE__)(::engine::TypeBuilder<Type> & t);             \
+    static const bool ENGINE_CONCAT(engineRegistered_, __LINE__) =                                   \
+        (::engine::RegisterComponentType<Type, Base>(Name, &ENGINE_CONCAT(engineFields_, __LINE__)), \
+         true);                                                                                      \
+    static void ENGINE_CONCAT(engineFields_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & t)
+
+#define ENGINE_REGISTER_STRUCT(Type, Name)                                                               \
+    static void ENGINE_CONCAT(engineFields_, __LINE__)(::engine::TypeBuilder<Type> & t);                \
+    static const bool ENGINE_CONCAT(engineRegistered_, __LINE__) =                                      \
+        (::engine::RegisterStructType<Type>(Name, &ENGINE_CONCAT(engineFields_, __LINE__)), true);      \
+    static void ENGINE_CONCAT(engineFields_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & t)
+
+#define ENGINE_REGISTER_ENUM(Type, ...)                                                    \
+    static const bool ENGINE_CONCAT(engineEnum_, __LINE__) =                               \
+        (::engine::EnumRegistry::Add(typeid(Type), ::engine::EnumRegistry::Entries __VA_ARGS__), true)

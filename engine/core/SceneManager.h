@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Scene;
+
+// A background scene load. The file is read and parsed on a worker thread; the scene replaces the
+// current one at the end of the first frame after it is ready and activation is allowed.
+class AsyncOperation {
+public:
+    bool isDone() const { return done_; }
+    // 0..0.9 while loading, 0.9 while held, 1 when switched in.
+    float progress() const;
+    bool allowSceneActivation = true;
+
+private:
+    friend class SceneManager;
+    std::string name;
+    int buildIndex = -1;
+    std::future<nlohmann::json> parsed;
+    std::atomic<bool> ready_{false};
+    bool done_ = false;
+};
+
+class SceneManager {
+public:
+    // The build list: assets/scenes/build.json, an array of scene names (index 0 starts the game).
+    void LoadBuildList();
+    void SetBuildList(std::vector<std::string> names);
+    const std::vector<std::string>& buildList() const { return build_; }
+    int BuildIndexOf(const std::string& name) const;
+
+    // Replaces the active scene at the end of the frame.
+    void LoadScene(const std::string& name);
+    void LoadScene(int buildIndex);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    // Loads at once (start-up, tests). Throws DataError for a bad scene file; the old scene stays.
+    void LoadSceneNow(const std::string& name);
+
+    Scene* activeScene() const { return active_.get(); }
+    Scene& persistent() { return *persistent_; }
+    // Scenes whose objects are searched by FindObjectOfType: the active one, then the persistent one.
+    std::vector<Scene*> LiveScenes() const;
+
+    // End of frame: performs a pending switch.
+    void ProcessPending();
+    bool HasPending() const;
+
+    void Init();
+    void Shutdown();
+    // Creates an empty live active scene (tests, tools).
+    Scene& CreateEmptyScene(const std::string& name);
+
+private:
+    std::string ScenePath(const std::string& name) const;
+    void Switch(const std::string& name, int buildIndex, const nlohmann::json& doc);
+    void UnloadActive();
+    const std::string& NameAt(int buildIndex) const;
+
+    std::vector<std::string> build_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    std::string pendingName_;
+    bool pending_ = false;
+    std::vector<std::shared_ptr<AsyncOperation>> async_;
+};
+
+}  // namespace engine

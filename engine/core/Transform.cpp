@@ -1,0 +1,185 @@
+#include "engine/core/Transform.h"
+
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+Transform::Transform() {}
+
+Transform::~Transform() {
+    // Children are destroyed by their object; here only the links go.
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    for (Transform* c : children_) c->parent_ = nullptr;
+}
+
+void Transform::MarkDirty() {
+    // Invariant: a dirty transform has only dirty descendants, so we can stop early.
+    if (dirty_) return;
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::UpdateWorld() const {
+    if (!dirty_) return;
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.0f), localScale_);
+    if (parent_) {
+        parent_->UpdateWorld();
+        world_ = parent_->world_ * local;
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    dirty_ = false;
+}
+
+void Transform::SetLocalPosition(const Vec3& p) { localPosition_ = p; MarkDirty(); }
+void Transform::SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); MarkDirty(); }
+void Transform::SetLocalScale(const Vec3& s) { localScale_ = s; MarkDirty(); }
+
+Vec3 Transform::position() const {
+    UpdateWorld();
+    return Vec3(world_[3]);
+}
+
+Quat Transform::rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+}
+
+const Mat4& Transform::localToWorldMatrix() const {
+    UpdateWorld();
+    return world_;
+}
+
+Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+void Transform::SetPosition(const Vec3& p) {
+    if (parent_) SetLocalPosition(parent_->InverseTransformPoint(p));
+    else SetLocalPosition(p);
+}
+
+void Transform::SetRotation(const Quat& q) {
+    if (parent_) SetLocalRotation(glm::inverse(parent_->rotation()) * q);
+    else SetLocalRotation(q);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vec3 Transform::lossyScale() const {
+    const Mat4& m = localToWorldMatrix();
+    return {glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))};
+}
+
+Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.0f)); }
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f)); }
+
+void Transform::Rotate(const Vec3& eulerDegrees) { SetLocalRotation(localRotation_ * math::Euler(eulerDegrees)); }
+
+void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
+    const Vec3 d = target - position();
+    if (math::SqrMagnitude(d) < 1e-12f) return;
+    SetRotation(math::LookRotation(d, worldUp));
+}
+
+void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
+    const Quat q = math::AngleAxis(degrees, axis);
+    SetPosition(point + q * (position() - point));
+    SetRotation(q * rotation());
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    for (Transform* p = newParent; p; p = p->parent_)
+        if (p == this) throw std::invalid_argument("cannot parent '" + name() + "' under its own child");
+    const bool wasActive = gameObject()->activeInHierarchy();
+    const Vec3 wp = position();
+    const Quat wr = rotation();
+    const Vec3 ws = lossyScale();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    dirty_ = false;
+    MarkDirty();
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        if (parent_) {
+            const Vec3 ps = parent_->lossyScale();
+            SetLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z});
+        } else {
+            SetLocalScale(ws);
+        }
+    }
+    gameObject()->OnParentChanged(wasActive);
+}
+
+void Transform::SetParentRaw(Transform* p) {
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = p;
+    if (p) p->children_.push_back(this);
+    dirty_ = false;
+    MarkDirty();
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount())
+        throw std::out_of_range("child index " + std::to_string(index) + " out of range on '" + name() + "' (" +
+                                std::to_string(childCount()) + " children)");
+    return children_[index];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        if (part == "." || part.empty()) next = cur;
+        else
+            for (Transform* c : cur->children_)
+                if (c->name() == part) { next = c; break; }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path = path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& sib = parent_->children_;
+    return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* p = this; p; p = p->parent_)
+        if (p == &other) return true;
+    return false;
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Position, rotation and scale relative to the parent; world values are derived and cached.
+class Transform final : public Component {
+public:
+    Transform();
+    ~Transform() override;
+
+    // Local
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& p);
+    void SetLocalRotation(const Quat& q);
+    void SetLocalScale(const Vec3& s);
+    Vec3 localEulerAngles() const { return math::ToEuler(localRotation_); }
+    void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(math::Euler(e)); }
+
+    // World
+    Vec3 position() const;
+    Quat rotation() const;
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& q);
+    Vec3 eulerAngles() const { return math::ToEuler(rotation()); }
+    void SetEulerAngles(const Vec3& e) { SetRotation(math::Euler(e)); }
+    Vec3 lossyScale() const;
+    void SetPositionAndRotation(const Vec3& p, const Quat& q);
+
+    Vec3 forward() const { return rotation() * math::kForward; }
+    Vec3 right() const { return rotation() * math::kRight; }
+    Vec3 up() const { return rotation() * math::kUp; }
+    void SetForward(const Vec3& f) { SetRotation(math::LookRotation(f)); }
+
+    const Mat4& localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const;
+    Vec3 TransformPoint(const Vec3& p) const;
+    Vec3 InverseTransformPoint(const Vec3& p) const;
+    Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+
+    void Translate(const Vec3& worldDelta) { SetPosition(position() + worldDelta); }
+    void Rotate(const Vec3& eulerDegrees);  // in local space
+    void LookAt(const Vec3& worldTarget, const Vec3& worldUp = math::kUp);
+    void LookAt(const Transform& target, const Vec3& worldUp = math::kUp) { LookAt(target.position(), worldUp); }
+    void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
+
+    // Hierarchy
+    Transform* parent() const { return parent_; }
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;  // throws std::out_of_range
+    const std::vector<Transform*>& children() const { return children_; }
+    // Path of child names separated by '/', relative to this transform.
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    bool IsChildOf(const Transform& other) const;
+    Transform* root();
+
+private:
+    friend class GameObject;
+    friend class Lifecycle;
+    void MarkDirty();
+    void UpdateWorld() const;
+    void SetParentRaw(Transform* p);  // no lifecycle, no world-position keeping
+    friend class Engine;
+
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1.0f};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    mutable Mat4 world_{1.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable bool dirty_ = true;
+};
+
+}  // namespace engine
