@@ -1,0 +1,16 @@
+// Soft round sprite unless a base map gives the shape; fades into fog instead of turning fog-coloured.
+in vec3 v_WorldPosition;
+in vec2 v_UV;
+in vec4 v_Color;
+
+uniform sampler2D _BaseMap;
+uniform vec3 u_CameraPosition;
+uniform float u_FogDensity;
+
+out vec4 o_Color;
+
+void main() {
+    vec4 c = texture(_BaseMap, v_UV) * v_Color;
+    float d = length(v_WorldPosition - u_CameraPosition) * u_FogDensity;
+    o_Color = vec4(c.rgb, c.a * exp(-d * d));
+}

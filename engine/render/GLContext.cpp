@@ -1,0 +1,168 @@
+#include "engine/render/GLContext.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#ifdef ROOKMARCH_HAVE_EGL
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#endif
+
+#include <cstring>
+#include <fmt/format.h>
+
+namespace engine {
+
+namespace {
+
+class SdlGLContext final : public GLContext {
+public:
+    SdlGLContext(SDL_Window* window, SDL_GLContext context) : m_window(window), m_context(context) {}
+    ~SdlGLContext() override {
+        SDL_GL_DeleteContext(m_context);
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool HasWindow() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN) == 0; }
+    glm::ivec2 DrawableSize() const override {
+        int w = 0;
+        int h = 0;
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+        return {w, h};
+    }
+    glm::ivec2 WindowSize() const override {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(m_window, &w, &h);
+        return {w, h};
+    }
+    void Swap() override { SDL_GL_SwapWindow(m_window); }
+    const char* Kind() const override { return "SDL window"; }
+
+private:
+    SDL_Window* m_window;
+    SDL_GLContext m_context;
+};
+
+} // namespace
+
+std::unique_ptr<GLContext> CreateSdlGLContext(const RendererSettings& s, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = fmt::format("no display: SDL could not start video ({}). "
+                            "Run with --headless, or under xvfb-run.", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | (s.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    if (s.resizable) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    if (s.highDpi) {
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    }
+    SDL_Window* window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
+                                          s.height, flags);
+    if (window == nullptr) {
+        error = fmt::format("could not open a {}x{} window: {}", s.width, s.height, SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        error = fmt::format("this display offers no OpenGL 3.3 core context ({})", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
+    return std::make_unique<SdlGLContext>(window, context);
+}
+
+#ifdef ROOKMARCH_HAVE_EGL
+
+namespace {
+
+class EglGLContext final : public GLContext {
+public:
+    EglGLContext(EGLDisplay display, EGLContext context, glm::ivec2 size)
+        : m_display(display), m_context(context), m_size(size) {}
+    ~EglGLContext() override {
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(m_display, m_context);
+        eglTerminate(m_display);
+    }
+    bool HasWindow() const override { return false; }
+    glm::ivec2 DrawableSize() const override { return m_size; }
+    glm::ivec2 WindowSize() const override { return m_size; }
+    void Swap() override {}
+    const char* Kind() const override { return "EGL surfaceless"; }
+
+private:
+    EGLDisplay m_display;
+    EGLContext m_context;
+    glm::ivec2 m_size;
+};
+
+} // namespace
+
+std::unique_ptr<GLContext> CreateEglGLContext(const RendererSettings& s, std::string& error) {
+    const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (clientExt == nullptr || std::strstr(clientExt, "EGL_MESA_platform_surfaceless") == nullptr) {
+        error = "EGL has no surfaceless platform";
+        return nullptr;
+    }
+    auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getDisplay == nullptr) {
+        error = "EGL lacks eglGetPlatformDisplayEXT";
+        return nullptr;
+    }
+    EGLDisplay display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0;
+    EGLint minor = 0;
+    if (display == EGL_NO_DISPLAY || eglInitialize(display, &major, &minor) != EGL_TRUE) {
+        error = fmt::format("EGL surfaceless display did not start (0x{:x})", eglGetError());
+        return nullptr;
+    }
+    const char* ext = eglQueryString(display, EGL_EXTENSIONS);
+    if (ext == nullptr || std::strstr(ext, "EGL_KHR_surfaceless_context") == nullptr ||
+        eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+        error = "EGL cannot make a desktop GL context without a surface";
+        eglTerminate(display);
+        return nullptr;
+    }
+    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    eglChooseConfig(display, configAttribs, &config, 1, &count);
+    const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    EGLContext context = eglCreateContext(display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
+    if (context == EGL_NO_CONTEXT) {
+        error = fmt::format("EGL offers no OpenGL 3.3 core context (0x{:x})", eglGetError());
+        eglTerminate(display);
+        return nullptr;
+    }
+    if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE) {
+        error = fmt::format("EGL context could not be made current (0x{:x})", eglGetError());
+        eglDestroyContext(display, context);
+        eglTerminate(display);
+        return nullptr;
+    }
+    return std::make_unique<EglGLContext>(display, context, glm::ivec2(s.width, s.height));
+}
+
+#else
+
+std::unique_ptr<GLContext> CreateEglGLContext(const RendererSettings&, std::string& error) {
+    error = "this build has no EGL";
+    return nullptr;
+}
+
+#endif
+
+} // namespace engine

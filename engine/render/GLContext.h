@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/render/RendererSettings.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// A current GL 3.3 core context, with or without a window.
+class GLContext {
+public:
+    virtual ~GLContext() = default;
+    virtual bool HasWindow() const = 0;
+    virtual glm::ivec2 DrawableSize() const = 0;
+    virtual glm::ivec2 WindowSize() const = 0;
+    virtual void Swap() = 0;
+    virtual const char* Kind() const = 0;
+};
+
+// An SDL2 window with a GL context; hidden when settings.offscreen. Null with a reason on failure.
+std::unique_ptr<GLContext> CreateSdlGLContext(const RendererSettings& settings, std::string& error);
+
+// A windowless EGL context (Mesa's surfaceless platform): renders to frame buffers only,
+// so screenshots work with no display at all. Null with a reason when unavailable.
+std::unique_ptr<GLContext> CreateEglGLContext(const RendererSettings& settings, std::string& error);
+
+} // namespace engine

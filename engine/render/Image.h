@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Tightly packed 8-bit RGBA pixels, first row at the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+    const uint8_t* At(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
+    uint8_t* At(int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+// Reads a PNG (or any format stb_image knows) into RGBA. On failure returns false and sets error.
+bool LoadImageFile(const std::filesystem::path& file, Image& out, std::string& error);
+
+// Writes a PNG; creates the parent folder. On failure returns false and sets error.
+bool WritePng(const std::filesystem::path& file, const Image& image, std::string& error);
+
+} // namespace engine

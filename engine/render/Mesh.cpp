@@ -1,0 +1,34 @@
+#include "engine/render/Mesh.h"
+
+#include <atomic>
+#include <utility>
+
+namespace engine {
+
+namespace {
+std::atomic<uint32_t> g_nextMeshId{1};
+}
+
+Mesh::Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t> indices)
+    : m_name(std::move(name)), m_vertices(std::move(vertices)), m_indices(std::move(indices)),
+      m_id(g_nextMeshId.fetch_add(1)) {
+    if (m_vertices.empty()) {
+        return;
+    }
+    glm::vec3 lo = m_vertices[0].position;
+    glm::vec3 hi = lo;
+    for (const Vertex& v : m_vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    m_bounds.center = (lo + hi) * 0.5f;
+    m_bounds.extents = (hi - lo) * 0.5f;
+    float r2 = 0.0f;
+    for (const Vertex& v : m_vertices) {
+        glm::vec3 d = v.position - m_bounds.center;
+        r2 = glm::max(r2, glm::dot(d, d));
+    }
+    m_bounds.radius = glm::sqrt(r2);
+}
+
+} // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Vertex {
+    glm::vec3 position{0.0f};
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};
+    glm::vec2 uv{0.0f};
+};
+
+// Local-space bounds: an axis-aligned box plus the sphere around it (used for culling).
+struct MeshBounds {
+    glm::vec3 center{0.0f};
+    glm::vec3 extents{0.0f};
+    float radius = 0.0f;
+};
+
+// Immutable triangle mesh. Front faces wind so that cross(b - a, c - a) points outwards.
+class Mesh {
+public:
+    Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t> indices);
+
+    const std::string& Name() const { return m_name; }
+    const std::vector<Vertex>& Vertices() const { return m_vertices; }
+    const std::vector<uint32_t>& Indices() const { return m_indices; }
+    const MeshBounds& Bounds() const { return m_bounds; }
+    uint32_t TriangleCount() const { return static_cast<uint32_t>(m_indices.size() / 3); }
+
+    // Unique per process; backends key their GPU copies by it.
+    uint32_t Id() const { return m_id; }
+
+private:
+    std::string m_name;
+    std::vector<Vertex> m_vertices;
+    std::vector<uint32_t> m_indices;
+    MeshBounds m_bounds;
+    uint32_t m_id = 0;
+};
+
+using MeshPtr = std::shared_ptr<const Mesh>;
+
+} // namespace engine

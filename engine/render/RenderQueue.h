@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <vector>
+
+namespace engine {
+
+// One mesh drawn once. Pointers are borrowed for the frame: the render system holds the owners.
+struct DrawItem {
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;
+    glm::mat4 model{1.0f};
+    // Multiplied with the material's "_BaseColor" (particles use it for colour over life).
+    glm::vec4 tint{1.0f};
+};
+
+// Everything submitted for one frame. Cleared each frame; its storage is kept, so steady
+// frames allocate nothing.
+class RenderQueue {
+public:
+    void Clear() { m_items.clear(); }
+    void Add(const Mesh* mesh, const Material* material, const glm::mat4& model, const glm::vec4& tint = glm::vec4(1.0f)) {
+        m_items.push_back({mesh, material, model, tint});
+    }
+    const std::vector<DrawItem>& Items() const { return m_items; }
+    size_t Size() const { return m_items.size(); }
+    void Reserve(size_t n) { m_items.reserve(n); }
+
+private:
+    std::vector<DrawItem> m_items;
+};
+
+// What a camera sees with: matrices for the backend plus the pieces billboards and fog need.
+// World frame is left-handed (Y up, +Z forward, +X right); the view matrix flips Z into the
+// right-handed space GL clips in.
+struct CameraView {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::mat4 viewProjection{1.0f};
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec4 background{0.19f, 0.30f, 0.47f, 1.0f};
+    bool clearColor = true;
+    bool clearDepth = true;
+
+    static CameraView Perspective(const glm::vec3& position, const glm::quat& rotation, float fovYDegrees, float aspect,
+                                  float nearPlane, float farPlane);
+    glm::vec3 Forward() const { return rotation * glm::vec3(0, 0, 1); }
+    glm::vec3 Right() const { return rotation * glm::vec3(1, 0, 0); }
+    glm::vec3 Up() const { return rotation * glm::vec3(0, 1, 0); }
+    // World point to pixel (x right, y down, origin top-left); z < 0 when behind the camera.
+    glm::vec3 WorldToScreen(const glm::vec3& world, int width, int height) const;
+};
+
+// Scene-wide light and fog.
+struct SceneLighting {
+    glm::vec3 sunDirection = glm::normalize(glm::vec3(0.3f, -1.0f, 0.5f)); // the way the light travels
+    glm::vec3 sunColor{1.0f, 0.96f, 0.9f};
+    float sunIntensity = 1.0f;
+    glm::vec3 ambient{0.4f, 0.42f, 0.48f};
+    bool fog = true;
+    glm::vec4 fogColor{0.6f, 0.75f, 0.9f, 1.0f};
+    float fogDensity = 0.01f; // exponential squared: f = exp(-(density * distance)^2)
+};
+
+} // namespace engine

@@ -1,0 +1,270 @@
+#include "engine/render/Texture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+
+std::atomic<uint32_t> g_nextTextureId{1};
+
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+void Put(Image& img, int x, int y, glm::vec4 c) {
+    uint8_t* p = img.At(x, y);
+    p[0] = ToByte(c.r);
+    p[1] = ToByte(c.g);
+    p[2] = ToByte(c.b);
+    p[3] = ToByte(c.a);
+}
+
+Image Blank(int w, int h) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+    return img;
+}
+
+glm::vec4 ReadColor(const nlohmann::json& v, const char* what) {
+    if (!v.is_array() || (v.size() != 3 && v.size() != 4)) {
+        throw std::runtime_error(std::string("field \"") + what + "\" must be [r, g, b] or [r, g, b, a]");
+    }
+    for (const auto& e : v) {
+        if (!e.is_number()) {
+            throw std::runtime_error(std::string("field \"") + what + "\" must hold numbers");
+        }
+    }
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+}
+
+glm::vec4 ColorField(const nlohmann::json& d, const char* key, glm::vec4 fallback) {
+    return d.contains(key) ? ReadColor(d[key], key) : fallback;
+}
+
+void TwoColors(const nlohmann::json& d, glm::vec4& a, glm::vec4& b) {
+    if (!d.contains("colors")) {
+        return;
+    }
+    const nlohmann::json& c = d["colors"];
+    if (!c.is_array() || c.size() != 2) {
+        throw std::runtime_error("field \"colors\" must hold two colours");
+    }
+    a = ReadColor(c[0], "colors");
+    b = ReadColor(c[1], "colors");
+}
+
+// Smooth value noise over a lattice that wraps at `period`, so the texture tiles.
+float Hash(int x, int y, uint32_t seed) {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xffffffu) / static_cast<float>(0xffffff);
+}
+
+float ValueNoise(float x, float y, int period, uint32_t seed) {
+    int x0 = static_cast<int>(std::floor(x));
+    int y0 = static_cast<int>(std::floor(y));
+    float fx = x - static_cast<float>(x0);
+    float fy = y - static_cast<float>(y0);
+    auto wrap = [period](int v) { return ((v % period) + period) % period; };
+    float sx = fx * fx * (3.0f - 2.0f * fx);
+    float sy = fy * fy * (3.0f - 2.0f * fy);
+    float a = Hash(wrap(x0), wrap(y0), seed);
+    float b = Hash(wrap(x0 + 1), wrap(y0), seed);
+    float c = Hash(wrap(x0), wrap(y0 + 1), seed);
+    float d = Hash(wrap(x0 + 1), wrap(y0 + 1), seed);
+    return glm::mix(glm::mix(a, b, sx), glm::mix(c, d, sx), sy);
+}
+
+} // namespace
+
+Texture::Texture(std::string name, Image image, TextureFilter filter, TextureWrap wrap)
+    : m_name(std::move(name)), m_image(std::move(image)), m_filter(filter), m_wrap(wrap),
+      m_id(g_nextTextureId.fetch_add(1)) {}
+
+glm::vec4 Texture::Sample(int x, int y) const {
+    x = std::clamp(x, 0, m_image.width - 1);
+    y = std::clamp(y, 0, m_image.height - 1);
+    const uint8_t* p = m_image.At(x, y);
+    return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+}
+
+std::shared_ptr<Texture> Texture::Solid(const std::string& name, glm::vec4 color, int size) {
+    Image img = Blank(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            Put(img, x, y, color);
+        }
+    }
+    return std::make_shared<Texture>(name, std::move(img));
+}
+
+std::shared_ptr<Texture> MakeFallbackTexture(const std::string& name) {
+    Image img = Blank(8, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            bool magenta = ((x / 4) + (y / 4)) % 2 == 0;
+            Put(img, x, y, magenta ? glm::vec4(1, 0, 1, 1) : glm::vec4(0.1f, 0, 0.1f, 1));
+        }
+    }
+    auto tex = std::make_shared<Texture>(name, std::move(img), TextureFilter::Nearest, TextureWrap::Repeat);
+    tex->m_fallback = true;
+    return tex;
+}
+
+std::shared_ptr<Texture> Texture::Missing(const std::string& name) {
+    return MakeFallbackTexture(name);
+}
+
+std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& d, const std::string& name) {
+    if (!d.is_object() || !d.contains("type") || !d["type"].is_string()) {
+        throw std::runtime_error("expected an object with a \"type\" (solid, gradient, checker, noise)");
+    }
+    const std::string type = d["type"].get<std::string>();
+    int w = 64;
+    int h = 64;
+    if (d.contains("size")) {
+        const auto& s = d["size"];
+        if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer() ||
+            s[0].get<int>() < 1 || s[1].get<int>() < 1 || s[0].get<int>() > 4096 || s[1].get<int>() > 4096) {
+            throw std::runtime_error("field \"size\" must be [width, height], each 1..4096");
+        }
+        w = s[0].get<int>();
+        h = s[1].get<int>();
+    }
+    TextureFilter filter = TextureFilter::Linear;
+    TextureWrap wrap = TextureWrap::Repeat;
+    if (d.contains("filter")) {
+        std::string f = d["filter"].is_string() ? d["filter"].get<std::string>() : "";
+        if (f != "linear" && f != "nearest") {
+            throw std::runtime_error("field \"filter\" must be \"linear\" or \"nearest\"");
+        }
+        filter = f == "nearest" ? TextureFilter::Nearest : TextureFilter::Linear;
+    }
+    if (d.contains("wrap")) {
+        std::string f = d["wrap"].is_string() ? d["wrap"].get<std::string>() : "";
+        if (f != "repeat" && f != "clamp") {
+            throw std::runtime_error("field \"wrap\" must be \"repeat\" or \"clamp\"");
+        }
+        wrap = f == "clamp" ? TextureWrap::Clamp : TextureWrap::Repeat;
+    }
+
+    Image img;
+    if (type == "solid") {
+        if (!d.contains("size")) {
+            w = h = 4;
+        }
+        img = Blank(w, h);
+        glm::vec4 c = ColorField(d, "color", glm::vec4(1.0f));
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                Put(img, x, y, c);
+            }
+        }
+    } else if (type == "gradient") {
+        img = Blank(w, h);
+        glm::vec4 from = ColorField(d, "from", glm::vec4(0, 0, 0, 1));
+        glm::vec4 to = ColorField(d, "to", glm::vec4(1.0f));
+        std::string dir = d.value("direction", std::string("vertical"));
+        if (dir != "vertical" && dir != "horizontal" && dir != "radial") {
+            throw std::runtime_error("field \"direction\" must be vertical, horizontal or radial");
+        }
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                float t;
+                if (dir == "horizontal") {
+                    t = w > 1 ? static_cast<float>(x) / static_cast<float>(w - 1) : 0.0f;
+                } else if (dir == "vertical") {
+                    t = h > 1 ? static_cast<float>(y) / static_cast<float>(h - 1) : 0.0f;
+                } else {
+                    glm::vec2 p((static_cast<float>(x) + 0.5f) / static_cast<float>(w) * 2.0f - 1.0f,
+                                (static_cast<float>(y) + 0.5f) / static_cast<float>(h) * 2.0f - 1.0f);
+                    t = std::min(glm::length(p), 1.0f);
+                }
+                Put(img, x, y, glm::mix(from, to, t));
+            }
+        }
+    } else if (type == "checker") {
+        img = Blank(w, h);
+        glm::vec4 a(1.0f);
+        glm::vec4 b(0.2f, 0.2f, 0.2f, 1.0f);
+        TwoColors(d, a, b);
+        int cells = d.value("cells", 8);
+        if (cells < 1) {
+            throw std::runtime_error("field \"cells\" must be at least 1");
+        }
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                int cx = x * cells / w;
+                int cy = y * cells / h;
+                Put(img, x, y, (cx + cy) % 2 == 0 ? a : b);
+            }
+        }
+    } else if (type == "noise") {
+        img = Blank(w, h);
+        glm::vec4 a(0, 0, 0, 1);
+        glm::vec4 b(1.0f);
+        TwoColors(d, a, b);
+        uint32_t seed = d.value("seed", 1u);
+        int scale = std::max(1, d.value("scale", 8));
+        int octaves = std::clamp(d.value("octaves", 3), 1, 8);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                float sum = 0.0f;
+                float amp = 1.0f;
+                float norm = 0.0f;
+                int period = scale;
+                for (int o = 0; o < octaves; ++o) {
+                    float fx = static_cast<float>(x) / static_cast<float>(w) * static_cast<float>(period);
+                    float fy = static_cast<float>(y) / static_cast<float>(h) * static_cast<float>(period);
+                    sum += amp * ValueNoise(fx, fy, period, seed + static_cast<uint32_t>(o));
+                    norm += amp;
+                    amp *= 0.5f;
+                    period *= 2;
+                }
+                Put(img, x, y, glm::mix(a, b, sum / norm));
+            }
+        }
+    } else {
+        throw std::runtime_error("unknown texture type \"" + type + "\" (solid, gradient, checker, noise)");
+    }
+    return std::make_shared<Texture>(name, std::move(img), filter, wrap);
+}
+
+std::shared_ptr<Texture> LoadTextureFile(const std::filesystem::path& file, std::string& warning) {
+    const std::string name = file.filename().string();
+    if (file.extension() == ".json") {
+        std::ifstream in(file);
+        if (!in) {
+            warning = "texture " + file.string() + ": cannot open file; using the magenta stand-in";
+            return MakeFallbackTexture(name);
+        }
+        try {
+            nlohmann::json d = nlohmann::json::parse(in);
+            return MakeProceduralTexture(d, name);
+        } catch (const nlohmann::json::parse_error& e) {
+            warning = "texture " + file.string() + ": " + e.what() + "; using the magenta stand-in";
+        } catch (const std::exception& e) {
+            warning = "texture " + file.string() + ": " + e.what() + "; using the magenta stand-in";
+        }
+        return MakeFallbackTexture(name);
+    }
+    Image img;
+    std::string error;
+    if (!LoadImageFile(file, img, error)) {
+        warning = "texture " + file.string() + ": " + error + "; using the magenta stand-in";
+        return MakeFallbackTexture(name);
+    }
+    return std::make_shared<Texture>(name, std::move(img));
+}
+
+} // namespace engine

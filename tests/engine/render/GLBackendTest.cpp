@@ -1,0 +1,129 @@
+#include "RenderTestUtil.h"
+
+#include "engine/render/GLBackend.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderAssets.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace engine {
+namespace {
+
+glm::vec3 PixelAt(const Image& img, int x, int y) {
+    const uint8_t* p = img.At(x, y);
+    return glm::vec3(p[0], p[1], p[2]) / 255.0f;
+}
+
+MaterialPtr Colored(glm::vec4 c) {
+    auto m = std::make_shared<Material>("test", RenderAssets::Instance().GetShader("unlit"));
+    m->SetColor(c);
+    return m;
+}
+
+// The world is left-handed with the camera looking along +Z: +X must land right, +Y on top.
+TEST(GLBackend, AxesLandWhereALeftHandedCameraSeesThem) {
+    ROOKMARCH_REQUIRE_GL(gl, 64, 64);
+    MeshPtr box = Primitives::Box();
+    MaterialPtr red = Colored({1, 0, 0, 1});
+    MaterialPtr green = Colored({0, 1, 0, 1});
+    RenderQueue q;
+    q.Add(box.get(), red.get(), glm::translate(glm::mat4(1.0f), {2.5f, 0, 0}));
+    q.Add(box.get(), green.get(), glm::translate(glm::mat4(1.0f), {0, 2.5f, 0}));
+    CameraView cam = CameraView::Perspective({0, 0, -10}, glm::quat(1, 0, 0, 0), 40.0f, 1.0f, 0.1f, 100.0f);
+    cam.background = {0, 0, 0, 1};
+    SceneLighting light;
+    light.fog = false;
+    gl->BeginFrame();
+    gl->DrawView(q, cam, light);
+    gl->EndFrame();
+    Image img;
+    std::string err;
+    ASSERT_TRUE(gl->ReadPixels(img, err)) << err;
+    ASSERT_EQ(img.width, 64);
+    ASSERT_EQ(img.height, 64);
+    glm::vec3 r = cam.WorldToScreen({2.5f, 0, 0}, 64, 64);
+    glm::vec3 g = cam.WorldToScreen({0, 2.5f, 0}, 64, 64);
+    EXPECT_GT(r.x, 40.0f);
+    EXPECT_LT(g.y, 24.0f);
+    EXPECT_EQ(PixelAt(img, static_cast<int>(r.x), static_cast<int>(r.y)), glm::vec3(1, 0, 0));
+    EXPECT_EQ(PixelAt(img, static_cast<int>(g.x), static_cast<int>(g.y)), glm::vec3(0, 1, 0));
+    EXPECT_EQ(PixelAt(img, 5, 60), glm::vec3(0, 0, 0)); // lower left: nothing there
+    EXPECT_EQ(gl->Stats().drawCalls, 1u);               // one mesh, one batchable material pair
+}
+
+TEST(GLBackend, FarGeometryTakesTheFogColour) {
+    ROOKMARCH_REQUIRE_GL(gl, 32, 32);
+    MeshPtr plane = Primitives::Plane(2000, 2000);
+    auto ground = std::make_shared<Material>("ground", RenderAssets::Instance().GetShader("lit"));
+    ground->SetColor({0.1f, 0.8f, 0.1f, 1});
+    RenderQueue q;
+    q.Add(plane.get(), ground.get(), glm::mat4(1.0f));
+    glm::quat down = glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0)); // +X turn pitches +Z down
+    CameraView cam = CameraView::Perspective({0, 3, 0}, down, 60.0f, 1.0f, 0.1f, 1000.0f);
+    cam.background = {1, 0, 0, 1};
+    SceneLighting light;
+    light.fogColor = {0.5f, 0.5f, 0.9f, 1};
+    light.fogDensity = 0.05f;
+    gl->BeginFrame();
+    gl->DrawView(q, cam, light);
+    gl->EndFrame();
+    Image img;
+    std::string err;
+    ASSERT_TRUE(gl->ReadPixels(img, err)) << err;
+    // Just below the horizon the ground is hundreds of metres away: pure fog.
+    glm::vec3 far = cam.WorldToScreen({0, 0, 900}, 32, 32);
+    glm::vec3 c = PixelAt(img, 16, static_cast<int>(far.y) + 1);
+    EXPECT_NEAR(c.r, 0.5f, 0.02f);
+    EXPECT_NEAR(c.b, 0.9f, 0.02f);
+    // Close below the camera the ground keeps its green.
+    glm::vec3 near = PixelAt(img, 16, 31);
+    EXPECT_GT(near.g, near.r + 0.2f);
+}
+
+TEST(GLBackend, BrokenShaderReportsTheDriverLog) {
+    ROOKMARCH_REQUIRE_GL(gl, 8, 8);
+    const char* vs = "void main() { gl_Position = vec4(0.0); }";
+    const char* fs = "out vec4 o; void main() { o = vec4(nope); }";
+    Shader bad("broken", vs, fs);
+    std::string err = gl->PrepareShader(bad);
+    EXPECT_NE(err.find("broken"), std::string::npos) << err;
+    EXPECT_NE(err.find("fragment"), std::string::npos) << err;
+    EXPECT_NE(err.find("nope"), std::string::npos) << "driver log missing: " << err;
+
+    // Met mid-frame instead, it becomes the backend's fatal error rather than a black frame.
+    auto m = std::make_shared<Material>("m", std::make_shared<Shader>("broken2", vs, fs));
+    MeshPtr box = Primitives::Box();
+    RenderQueue q;
+    q.Add(box.get(), m.get(), glm::translate(glm::mat4(1.0f), {0, 0, 5}));
+    gl->BeginFrame();
+    gl->DrawView(q, CameraView::Perspective({0, 0, 0}, glm::quat(1, 0, 0, 0), 60, 1, 0.1f, 100), SceneLighting{});
+    gl->EndFrame();
+    EXPECT_NE(gl->FatalError().find("nope"), std::string::npos);
+}
+
+// The Android build compiles the same files as GLSL ES 3.00.
+TEST(GLBackend, BuiltinShadersAlsoCompileAsGlslEs) {
+    ROOKMARCH_REQUIRE_GL(gl, 8, 8);
+    auto* backend = dynamic_cast<GLBackend*>(gl.get());
+    ASSERT_NE(backend, nullptr);
+    for (const std::string& name : RenderAssets::BuiltinShaders()) {
+        std::string err = backend->CheckEsCompatibility(*RenderAssets::Instance().GetShader(name));
+        if (err == "unsupported") {
+            GTEST_SKIP() << "driver cannot compile GLSL ES here";
+        }
+        EXPECT_EQ(err, "") << name;
+    }
+}
+
+TEST(GLBackend, MissingShaderFileFailsCreationWithItsName) {
+    RendererSettings s;
+    s.kind = RendererKind::Null;
+    s.assetsDir = "/nonexistent/assets";
+    RendererResult r = CreateRenderer(s);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find("lit.vert"), std::string::npos) << r.error;
+    RenderAssets::Instance().SetRoot(test::AssetsDir());
+}
+
+} // namespace
+} // namespace engine

@@ -1,0 +1,77 @@
+#include "engine/render/Primitives.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+namespace engine {
+namespace {
+
+struct PrimitiveCase {
+    const char* name;
+    std::function<MeshPtr()> make;
+    glm::vec3 extents;
+};
+
+class PrimitivesTest : public ::testing::TestWithParam<PrimitiveCase> {};
+
+// Every primitive is convex and centred, so each triangle must face away from the centre
+// and agree with its vertex normals; otherwise back-face culling would eat it.
+TEST_P(PrimitivesTest, TrianglesFaceOutwardsWithUnitNormals) {
+    const PrimitiveCase& c = GetParam();
+    MeshPtr mesh = c.make();
+    ASSERT_GT(mesh->TriangleCount(), 0u);
+    for (const Vertex& v : mesh->Vertices()) {
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << c.name;
+    }
+    const auto& idx = mesh->Indices();
+    for (size_t i = 0; i < idx.size(); i += 3) {
+        const Vertex& a = mesh->Vertices()[idx[i]];
+        const Vertex& b = mesh->Vertices()[idx[i + 1]];
+        const Vertex& d = mesh->Vertices()[idx[i + 2]];
+        glm::vec3 face = glm::cross(b.position - a.position, d.position - a.position);
+        glm::vec3 centroid = (a.position + b.position + d.position) / 3.0f;
+        ASSERT_GT(glm::dot(face, centroid - mesh->Bounds().center), 0.0f) << c.name << " triangle " << i / 3;
+        ASSERT_GT(glm::dot(face, a.normal + b.normal + d.normal), 0.0f) << c.name << " triangle " << i / 3;
+    }
+    EXPECT_NEAR(glm::length(mesh->Bounds().center), 0.0f, 1e-4f) << c.name;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(mesh->Bounds().extents[k], c.extents[k], 1e-3f) << c.name << " axis " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, PrimitivesTest,
+    ::testing::Values(PrimitiveCase{"box", [] { return Primitives::Box({2, 1, 4}); }, {1, 0.5f, 2}},
+                      PrimitiveCase{"rounded_box", [] { return Primitives::RoundedBox({1, 2, 1}, 0.2f, 3); }, {0.5f, 1, 0.5f}},
+                      PrimitiveCase{"sphere", [] { return Primitives::Sphere(0.5f); }, {0.5f, 0.5f, 0.5f}},
+                      PrimitiveCase{"capsule", [] { return Primitives::Capsule(0.5f, 2.0f); }, {0.5f, 1, 0.5f}},
+                      PrimitiveCase{"cylinder", [] { return Primitives::Cylinder(0.5f, 2.0f); }, {0.5f, 1, 0.5f}},
+                      PrimitiveCase{"cone", [] { return Primitives::Cone(0.5f, 1.0f); }, {0.5f, 0.5f, 0.5f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrimitivesFlat, PlaneFacesUpAndQuadFacesTheCamera) {
+    MeshPtr plane = Primitives::Plane(10, 10, 4);
+    for (const Vertex& v : plane->Vertices()) {
+        EXPECT_EQ(v.normal, glm::vec3(0, 1, 0));
+    }
+    MeshPtr quad = Primitives::Quad();
+    const auto& i = quad->Indices();
+    const auto& v = quad->Vertices();
+    glm::vec3 face = glm::cross(v[i[1]].position - v[i[0]].position, v[i[2]].position - v[i[0]].position);
+    EXPECT_LT(face.z, 0.0f); // towards a camera looking along +Z
+}
+
+TEST(PrimitivesFlat, DescriptionsBuildAndNameTheMeshOrFail) {
+    MeshPtr m = Primitives::FromDescription({{"primitive", "capsule"}, {"radius", 0.25}, {"height", 1.0}}, "meshes/x.json");
+    EXPECT_EQ(m->Name(), "meshes/x.json");
+    EXPECT_NEAR(m->Bounds().extents.y, 0.5f, 1e-3f);
+    EXPECT_NEAR(m->Bounds().extents.x, 0.25f, 1e-3f);
+    EXPECT_THROW(Primitives::FromDescription({{"primitive", "teapot"}}, "t"), std::runtime_error);
+    EXPECT_THROW(Primitives::FromDescription({{"primitive", "box"}, {"size", "big"}}, "t"), std::runtime_error);
+    EXPECT_THROW(Primitives::FromDescription(nlohmann::json::array(), "t"), std::runtime_error);
+}
+
+} // namespace
+} // namespace engine
