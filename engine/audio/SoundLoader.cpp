@@ -11,19 +11,31 @@
 
 namespace engine {
 
+namespace {
+
+SoundDescription ReadDescription(const std::string& text, const std::string& file) {
+    std::vector<std::string> notices;
+    SoundDescription description = ParseSoundDescriptionText(text, file, notices);
+    for (const std::string& notice : notices) Log::Warn("{}", notice);
+    return description;
+}
+
+}  // namespace
+
 SoundDescription LoadSoundDescription(const std::string& fullPath, const std::string& file) {
     std::ifstream in(fullPath, std::ios::binary);
     if (!in) throw DataError(file, "", "cannot open the sound description");
     std::ostringstream text;
     text << in.rdbuf();
-    std::vector<std::string> notices;
-    SoundDescription description = ParseSoundDescriptionText(text.str(), file, notices);
-    for (const std::string& notice : notices) Log::Warn("{}", notice);
-    return description;
+    return ReadDescription(text.str(), file);
 }
 
 AudioClipPtr LoadSoundClip(const std::string& fullPath, const std::string& file) {
     return std::make_shared<const AudioClip>(SynthesizeSound(LoadSoundDescription(fullPath, file), file));
+}
+
+AudioClipPtr MakeSoundClip(const std::string& text, const std::string& file) {
+    return std::make_shared<const AudioClip>(SynthesizeSound(ReadDescription(text, file), file));
 }
 
 }  // namespace engine

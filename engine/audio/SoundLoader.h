@@ -14,4 +14,7 @@ SoundDescription LoadSoundDescription(const std::string& fullPath, const std::st
 // Reads and synthesises; the clip is named after `file`.
 AudioClipPtr LoadSoundClip(const std::string& fullPath, const std::string& file);
 
+// The same from text already read (the asset database reads files itself).
+AudioClipPtr MakeSoundClip(const std::string& text, const std::string& file);
+
 }  // namespace engine
