@@ -4,6 +4,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -11,13 +16,39 @@ void Fail(std::string* whyNot, std::string text) {
     if (whyNot) *whyNot = std::move(text);
 }
 
+// On a machine without a sound card the system audio libraries print a dozen lines while OpenAL probes
+// them; we say it in one line ourselves, so their stderr chatter is muted for the probe only.
+class QuietStderr {
+public:
+#if defined(__unix__)
+    QuietStderr() {
+        saved_ = dup(STDERR_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
+        if (devNull >= 0) close(devNull);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+#endif
+};
+
 ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
 
 }  // namespace
 
 std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::Open(int voiceCount, std::string* whyNot) {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = nullptr;
+    {
+        QuietStderr quiet;
+        device = alcOpenDevice(nullptr);
+    }
     if (!device) {
         Fail(whyNot, "no audio output device");
         return nullptr;

@@ -72,3 +72,29 @@ TEST(OpenALLoopback, RendersASynthesisedClipToAWaveFile) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A voice that comes back after being stolen resumes mid-clip, so what is heard ends on time.
+TEST(OpenALLoopback, VoiceStartedAtAnOffsetPlaysOnlyTheRest) {
+    std::string whyNot;
+    auto backend = OpenALAudioBackend::OpenLoopback(4, &whyNot);
+    if (!backend) GTEST_SKIP() << whyNot;
+    std::vector<float> tone(size_t(0.3 * AudioClip::kSampleRate));
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * float(std::sin(double(i) * 0.05));
+    auto clip = std::make_shared<const AudioClip>("tone", tone);
+
+    for (int round = 0; round < 2; ++round) {  // the second start reuses a voice that already played
+        backend->StartVoice(0, clip, 0.2, VoiceParams{});
+        std::vector<float> out(2 * size_t(0.3 * AudioClip::kSampleRate));
+        ASSERT_TRUE(backend->Render(out));
+        size_t last = 0;
+        for (size_t i = 0; i < out.size(); ++i)
+            if (std::abs(out[i]) > 1e-3f) last = i / 2;
+        EXPECT_NEAR(double(last), 0.1 * AudioClip::kSampleRate, 0.005 * AudioClip::kSampleRate);
+    }
+}
+
+}  // namespace
+}  // namespace engine
