@@ -51,6 +51,10 @@ Object* ResolveRef(const nlohmann::json& j, LoadContext& ctx, const TypeInfo* co
 template <typename T, typename Enable = void>
 struct FieldTraits;
 
+// Default copy is assignment; refs and lists of refs remap.
+template <typename T>
+void CopyField(T& dst, const T& src, const CloneMap& map);
+
 // Numbers, text, flags
 template <> struct FieldTraits<bool> {
     static void Read(bool& v, const nlohmann::json& j, LoadContext& ctx) {
@@ -133,7 +137,7 @@ struct FieldTraits<std::vector<T>> {
     }
     static void Copy(std::vector<T>& dst, const std::vector<T>& src, const CloneMap& map) {
         dst.resize(src.size());
-        for (size_t i = 0; i < src.size(); ++i) FieldTraits<T>::Copy(dst[i], src[i], map);
+        for (size_t i = 0; i < src.size(); ++i) CopyField<T>(dst[i], src[i], map);
     }
     static void Write(const std::vector<T>& v, nlohmann::json& out) {
         out = nlohmann::json::array();
@@ -232,7 +236,6 @@ struct FieldTraits<T, std::enable_if_t<kIsPlainStruct<T>>> {
     }
 };
 
-// Default copy is assignment; refs and lists of refs remap.
 template <typename T>
 void CopyField(T& dst, const T& src, const CloneMap& map) {
     if constexpr (requires { FieldTraits<T>::Copy(dst, src, map); }) FieldTraits<T>::Copy(dst, src, map);
