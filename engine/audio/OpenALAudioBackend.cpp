@@ -50,7 +50,7 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::Open(int voiceCount, std
         device = alcOpenDevice(nullptr);
     }
     if (!device) {
-        Fail(whyNot, "no audio output device");
+        Fail(whyNot, "no output device found");
         return nullptr;
     }
     std::unique_ptr<OpenALAudioBackend> backend(new OpenALAudioBackend());

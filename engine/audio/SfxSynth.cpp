@@ -182,8 +182,13 @@ Plan MakePlan(const SoundDescription& d) {
     if (lead.repeat > 0) {
         const double count = std::max(1.0, std::round(seconds / lead.repeat));
         plan.length = size_t(std::llround(count * lead.repeat * kRate));
-        for (SfxParams& p : plan.layers)
-            if (p.repeat > 0) p.repeat = float(double(plan.length) / kRate / std::max(1.0, std::round(double(plan.length) / kRate / p.repeat)));
+        // Other rhythms are stretched a little so they too fit a whole number of times.
+        const double loopSeconds = double(plan.length) / kRate;
+        for (SfxParams& p : plan.layers) {
+            if (p.repeat <= 0) continue;
+            const double times = std::max(1.0, std::round(loopSeconds / p.repeat));
+            p.repeat = float(loopSeconds / times);
+        }
     } else if (HasSteadyPitch(lead)) {
         const double periods = std::max(1.0, std::round(seconds * lead.frequency));
         plan.length = size_t(std::llround(periods / lead.frequency * kRate));
