@@ -98,7 +98,7 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
     m_instances.reserve(m_entries.size());
     for (const SortEntry& e : m_entries) {
         const DrawItem& it = items[e.item];
-        InstanceData inst{it.model, it.material->color() * it.tint};
+        InstanceData inst{it.model, it.material->color().ToVec4() * it.tint};
         bool merge = false;
         if (!m_batches.empty()) {
             const Batch& last = m_batches.back();

@@ -72,18 +72,21 @@ Material::Property& Material::Slot(int id, PropertyType type) {
     return *p;
 }
 
-void Material::SetColor(int id, const glm::vec4& value) {
+void Material::SetColor(int id, const Color& value) {
     Property& p = Slot(id, PropertyType::Color);
-    p.value = value;
+    p.value = value.ToVec4();
     p.texture.reset();
     if (id != ShaderProperties::BaseColor()) {
         m_batchKeyDirty = true;
     }
 }
 
-glm::vec4 Material::GetColor(int id) const {
+Color Material::GetColor(int id) const {
     const Property* p = Find(id);
-    return p != nullptr && p->type == PropertyType::Color ? p->value : glm::vec4(1.0f);
+    if (p == nullptr || p->type != PropertyType::Color) {
+        return Color::White();
+    }
+    return {p->value.r, p->value.g, p->value.b, p->value.a};
 }
 
 void Material::SetTexture(int id, TexturePtr texture) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Math.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 
@@ -41,11 +42,11 @@ public:
     int RenderOrder() const { return m_renderOrder >= 0 ? m_renderOrder : (m_blend == BlendMode::Opaque ? 2000 : 3000); }
     void SetRenderOrder(int order);
 
-    void SetColor(int id, const glm::vec4& value);
-    void SetColor(std::string_view name, const glm::vec4& value) { SetColor(Shader::PropertyToID(name), value); }
+    void SetColor(int id, const Color& value);
+    void SetColor(std::string_view name, const Color& value) { SetColor(Shader::PropertyToID(name), value); }
     // Unset colours read white, like an untinted material.
-    glm::vec4 GetColor(int id) const;
-    glm::vec4 GetColor(std::string_view name) const { return GetColor(Shader::PropertyToID(name)); }
+    Color GetColor(int id) const;
+    Color GetColor(std::string_view name) const { return GetColor(Shader::PropertyToID(name)); }
 
     void SetTexture(int id, TexturePtr texture);
     void SetTexture(std::string_view name, TexturePtr texture) { SetTexture(Shader::PropertyToID(name), std::move(texture)); }
@@ -59,8 +60,8 @@ public:
     bool HasProperty(int id) const;
 
     // Shortcuts for "_BaseColor" and "_BaseMap".
-    glm::vec4 color() const { return GetColor(ShaderProperties::BaseColor()); }
-    void SetColor(const glm::vec4& value) { SetColor(ShaderProperties::BaseColor(), value); }
+    Color color() const { return GetColor(ShaderProperties::BaseColor()); }
+    void SetColor(const Color& value) { SetColor(ShaderProperties::BaseColor(), value); }
     TexturePtr mainTexture() const { return GetTexture(ShaderProperties::BaseMap()); }
     void SetMainTexture(TexturePtr texture) { SetTexture(ShaderProperties::BaseMap(), std::move(texture)); }
 

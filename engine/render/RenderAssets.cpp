@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -77,7 +79,7 @@ void RenderAssets::Warn(const std::string& message) const {
     if (m_warn) {
         m_warn(message);
     } else {
-        std::fprintf(stderr, "warning: %s\n", message.c_str());
+        Log::Warn("{}", message);
     }
 }
 
@@ -156,14 +158,8 @@ MaterialPtr RenderAssets::GetMaterial(const std::string& path) {
         }
         shaderName = d["shader"].get<std::string>();
     }
-    ShaderPtr shader;
-    try {
-        shader = GetShader(shaderName);
-    } catch (const RenderAssetError& e) {
-        throw RenderAssetError(fmt::format("{}: shader \"{}\": {}", where, shaderName, e.what()));
-    }
     std::string name = d.value("name", std::filesystem::path(path).stem().string());
-    auto material = std::make_shared<Material>(name, shader);
+    auto material = std::make_shared<Material>(name, nullptr);
     if (d.contains("blend")) {
         const std::string blend = d["blend"].is_string() ? d["blend"].get<std::string>() : "";
         if (blend == "opaque") {
@@ -192,7 +188,8 @@ MaterialPtr RenderAssets::GetMaterial(const std::string& path) {
             if (p->is_number()) {
                 material->SetFloat(p.key(), p->get<float>());
             } else if (p->is_array()) {
-                material->SetColor(p.key(), ColorValue(*p, field));
+                glm::vec4 c = ColorValue(*p, field);
+                material->SetColor(p.key(), Color(c.r, c.g, c.b, c.a));
             } else if (p->is_string()) {
                 material->SetTexture(p.key(), GetTexture(p->get<std::string>()));
             } else {
@@ -200,6 +197,13 @@ MaterialPtr RenderAssets::GetMaterial(const std::string& path) {
             }
         }
     }
+    ShaderPtr shader;
+    try {
+        shader = GetShader(shaderName);
+    } catch (const RenderAssetError& e) {
+        throw RenderAssetError(fmt::format("{}: shader \"{}\": {}", where, shaderName, e.what()));
+    }
+    material->SetShader(shader);
     m_materials.emplace(path, material);
     return material;
 }

@@ -14,7 +14,7 @@ glm::vec3 PixelAt(const Image& img, int x, int y) {
     return glm::vec3(p[0], p[1], p[2]) / 255.0f;
 }
 
-MaterialPtr Colored(glm::vec4 c) {
+MaterialPtr Colored(Color c) {
     auto m = std::make_shared<Material>("test", RenderAssets::Instance().GetShader("unlit"));
     m->SetColor(c);
     return m;
@@ -24,8 +24,8 @@ MaterialPtr Colored(glm::vec4 c) {
 TEST(GLBackend, AxesLandWhereALeftHandedCameraSeesThem) {
     ROOKMARCH_REQUIRE_GL(gl, 64, 64);
     MeshPtr box = Primitives::Box();
-    MaterialPtr red = Colored({1, 0, 0, 1});
-    MaterialPtr green = Colored({0, 1, 0, 1});
+    MaterialPtr red = Colored(Color(1, 0, 0, 1));
+    MaterialPtr green = Colored(Color(0, 1, 0, 1));
     RenderQueue q;
     q.Add(box.get(), red.get(), glm::translate(glm::mat4(1.0f), {2.5f, 0, 0}));
     q.Add(box.get(), green.get(), glm::translate(glm::mat4(1.0f), {0, 2.5f, 0}));
@@ -55,7 +55,7 @@ TEST(GLBackend, FarGeometryTakesTheFogColour) {
     ROOKMARCH_REQUIRE_GL(gl, 32, 32);
     MeshPtr plane = Primitives::Plane(2000, 2000);
     auto ground = std::make_shared<Material>("ground", RenderAssets::Instance().GetShader("lit"));
-    ground->SetColor({0.1f, 0.8f, 0.1f, 1});
+    ground->SetColor(Color(0.1f, 0.8f, 0.1f, 1));
     RenderQueue q;
     q.Add(plane.get(), ground.get(), glm::mat4(1.0f));
     glm::quat down = glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0)); // +X turn pitches +Z down

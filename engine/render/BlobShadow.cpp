@@ -1,0 +1,51 @@
+#include "engine/render/BlobShadow.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderAssets.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(BlobShadow, "engine.BlobShadow", Renderer) {
+    t.Field("radius", &BlobShadow::radius);
+    t.Field("opacity", &BlobShadow::opacity);
+    t.Field("groundHeight", &BlobShadow::groundHeight);
+    t.Field("followGround", &BlobShadow::followGround);
+}
+
+namespace {
+
+const Material& BlobMaterial() {
+    static MaterialPtr m = [] {
+        auto mat = std::make_shared<Material>("BlobShadow", RenderAssets::Instance().GetShader("blob"));
+        mat->SetBlend(BlendMode::Alpha);
+        mat->SetRenderOrder(2500); // after opaque ground, before other blended things
+        mat->SetColor(Color(0, 0, 0, 1));
+        return mat;
+    }();
+    return *m;
+}
+
+const Mesh& BlobMesh() {
+    static MeshPtr m = Primitives::Plane(1.0f, 1.0f, 1);
+    return *m;
+}
+
+} // namespace
+
+void BlobShadow::Collect(RenderQueue& queue) {
+    const Material* m = DrawMaterial();
+    if (m == nullptr) {
+        m = &BlobMaterial();
+    }
+    Vec3 p = transform()->position();
+    // Lifted a little so it never fights the ground for depth.
+    p.y = (followGround ? p.y + groundHeight : groundHeight) + 0.02f;
+    const Mat4 model = glm::scale(glm::translate(Mat4(1.0f), p), Vec3(radius * 2.0f, 1.0f, radius * 2.0f));
+    queue.Add(&BlobMesh(), m, model, glm::vec4(1, 1, 1, opacity));
+}
+
+} // namespace engine

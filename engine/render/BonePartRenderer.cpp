@@ -1,0 +1,73 @@
+#include "engine/render/BonePartRenderer.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace engine {
+
+ENGINE_REGISTER_STRUCT(BonePart, "engine.BonePart") {
+    t.Field("bone", &BonePart::bone);
+    t.Field("mesh", &BonePart::mesh);
+    t.Field("position", &BonePart::position);
+    t.Field("rotation", &BonePart::rotation);
+    t.Field("scale", &BonePart::scale);
+}
+
+ENGINE_REGISTER_COMPONENT(BonePartRenderer, "engine.BonePartRenderer", Renderer) {
+    t.Field("parts", &BonePartRenderer::parts);
+}
+
+namespace {
+
+Transform* FindByName(Transform* root, const std::string& name) {
+    if (root->gameObject()->name() == name) {
+        return root;
+    }
+    for (Transform* child : root->children()) {
+        if (Transform* t = FindByName(child, name)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void BonePartRenderer::Rebind() {
+    bindDirty_ = true;
+}
+
+void BonePartRenderer::Collect(RenderQueue& queue) {
+    const Material* m = DrawMaterial();
+    if (m == nullptr) {
+        return;
+    }
+    if (bindDirty_ || bound_.size() != parts.size()) {
+        bound_.assign(parts.size(), Bound{});
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const BonePart& p = parts[i];
+            Transform* bone = p.bone.empty() ? transform() : FindByName(transform(), p.bone);
+            if (bone == nullptr) {
+                Log::Warn("{}: BonePartRenderer part {} names bone \"{}\", which is not under it; drawn at the object",
+                          gameObject()->name(), i, p.bone);
+                bone = transform();
+            }
+            bound_[i].bone = Ref<Transform>(bone);
+            bound_[i].offset = glm::translate(Mat4(1.0f), p.position) * glm::mat4_cast(math::Euler(p.rotation)) *
+                               glm::scale(Mat4(1.0f), p.scale);
+        }
+        bindDirty_ = false;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        Transform* bone = bound_[i].bone.Get();
+        if (bone == nullptr || !parts[i].mesh) {
+            continue;
+        }
+        queue.Add(parts[i].mesh.get(), m, bone->localToWorldMatrix() * bound_[i].offset);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+// Draws one mesh at its object's transform, with an optional local offset (a body part
+// hanging off a bone, a hat above a head).
+class MeshRenderer : public Renderer {
+public:
+    MeshPtr mesh;                      // "meshes/x.json" or "builtin:capsule"
+    Vec3 offsetPosition{0.0f};         // in the object's local space
+    Vec3 offsetRotation{0.0f};         // Euler degrees
+    Vec3 offsetScale{1.0f};
+
+    void Collect(RenderQueue& queue) override;
+    Mat4 OffsetMatrix() const;
+};
+
+} // namespace engine

@@ -1,0 +1,267 @@
+#include "engine/render/ParticleSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderAssets.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace engine {
+
+ENGINE_REGISTER_STRUCT(ParticleBurst, "engine.ParticleBurst") {
+    t.Field("time", &ParticleBurst::time);
+    t.Field("count", &ParticleBurst::count);
+}
+
+ENGINE_REGISTER_COMPONENT(ParticleSystem, "engine.ParticleSystem", Renderer) {
+    t.Field("duration", &ParticleSystem::duration);
+    t.Field("looping", &ParticleSystem::looping);
+    t.Field("playOnAwake", &ParticleSystem::playOnAwake);
+    t.Field("startLifetime", &ParticleSystem::startLifetime);
+    t.Field("lifetimeRandom", &ParticleSystem::lifetimeRandom);
+    t.Field("startSpeed", &ParticleSystem::startSpeed);
+    t.Field("speedRandom", &ParticleSystem::speedRandom);
+    t.Field("startSize", &ParticleSystem::startSize);
+    t.Field("sizeRandom", &ParticleSystem::sizeRandom);
+    t.Field("startColor", &ParticleSystem::startColor);
+    t.Field("gravityModifier", &ParticleSystem::gravityModifier);
+    t.Field("maxParticles", &ParticleSystem::maxParticles);
+    t.Field("seed", &ParticleSystem::seed);
+    t.Field("rateOverTime", &ParticleSystem::rateOverTime);
+    t.Field("bursts", &ParticleSystem::bursts);
+    t.Field("shapeAngle", &ParticleSystem::shapeAngle);
+    t.Field("shapeRadius", &ParticleSystem::shapeRadius);
+    t.Field("colorOverLifetimeEnd", &ParticleSystem::colorOverLifetimeEnd);
+    t.Field("sizeOverLifetimeEnd", &ParticleSystem::sizeOverLifetimeEnd);
+    t.Method("Play", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Play));
+    t.Method("Stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Stop));
+    t.Method("Clear", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Clear));
+}
+
+namespace {
+
+std::vector<ParticleSystem*>& Systems() {
+    static std::vector<ParticleSystem*> list;
+    return list;
+}
+
+Quat g_billboard{1, 0, 0, 0};
+uint32_t g_nextSeed = 0x9e3779b9u;
+
+const Material& DefaultParticleMaterial() {
+    static MaterialPtr m = [] {
+        RenderAssets& a = RenderAssets::Instance();
+        auto mat = std::make_shared<Material>("Particle", a.GetShader("particle"));
+        mat->SetBlend(BlendMode::Alpha);
+        mat->SetMainTexture(a.GetTexture("textures/particle_soft.json"));
+        return mat;
+    }();
+    return *m;
+}
+
+const Mesh& QuadMesh() {
+    static MeshPtr m = Primitives::Quad(1.0f, 1.0f);
+    return *m;
+}
+
+template <typename Fn>
+void ForTree(ParticleSystem* self, bool withChildren, Fn&& fn) {
+    if (!withChildren) {
+        fn(self);
+        return;
+    }
+    std::vector<ParticleSystem*> all;
+    self->gameObject()->GetComponentsInChildren<ParticleSystem>(all, true);
+    for (ParticleSystem* p : all) {
+        fn(p);
+    }
+}
+
+} // namespace
+
+const std::vector<ParticleSystem*>& ParticleSystem::All() {
+    return Systems();
+}
+
+void ParticleSystem::SetBillboardRotation(const Quat& rotation) {
+    g_billboard = rotation;
+}
+
+float ParticleSystem::Random01() {
+    // xorshift32: each system owns its sequence, so effects never disturb the game's random numbers.
+    rng_ ^= rng_ << 13;
+    rng_ ^= rng_ >> 17;
+    rng_ ^= rng_ << 5;
+    return static_cast<float>(rng_ >> 8) / static_cast<float>(1u << 24);
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    ForTree(this, withChildren, [](ParticleSystem* p) {
+        if (p->playing_) {
+            return;
+        }
+        if (p->rng_ == 0) {
+            p->rng_ = p->seed != 0 ? static_cast<uint32_t>(p->seed) : (g_nextSeed += 0x6d2b79f5u);
+            if (p->rng_ == 0) {
+                p->rng_ = 1;
+            }
+        }
+        p->playing_ = true;
+        p->emitting_ = true;
+        p->time_ = 0.0f;
+        p->emitAccumulator_ = 0.0f;
+        p->burstDone_.assign(p->bursts.size(), false);
+    });
+}
+
+void ParticleSystem::Stop(bool withChildren) {
+    ForTree(this, withChildren, [](ParticleSystem* p) {
+        p->playing_ = false;
+        p->emitting_ = false;
+    });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    ForTree(this, withChildren, [](ParticleSystem* p) {
+        p->playing_ = false;
+        p->emitting_ = false;
+        p->particles_.clear();
+    });
+}
+
+void ParticleSystem::Spawn() {
+    if (static_cast<int>(particles_.size()) >= std::max(maxParticles, 0)) {
+        return;
+    }
+    Particle p;
+    // Direction inside a cone around +Y.
+    const float angle = glm::radians(std::clamp(shapeAngle, 0.0f, 180.0f));
+    const float cosMin = std::cos(angle);
+    const float z = cosMin + (1.0f - cosMin) * Random01();
+    const float phi = Random01() * 2.0f * math::kPi;
+    const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+    const Vec3 local(r * std::cos(phi), z, r * std::sin(phi));
+    Vec3 offset(0.0f);
+    if (shapeRadius > 0.0f) {
+        offset = Vec3(Random01() * 2 - 1, Random01() * 2 - 1, Random01() * 2 - 1) * shapeRadius;
+    }
+    const Transform* t = transform();
+    p.position = t->position() + t->rotation() * offset;
+    const float speed = startSpeed * (1.0f - speedRandom * Random01());
+    p.velocity = t->rotation() * local * speed;
+    p.lifetime = std::max(1e-3f, startLifetime * (1.0f - lifetimeRandom * Random01()));
+    p.size = startSize * (1.0f - sizeRandom * Random01());
+    particles_.push_back(p);
+}
+
+void ParticleSystem::Emit(int count) {
+    if (rng_ == 0) {
+        rng_ = seed != 0 ? static_cast<uint32_t>(seed) : (g_nextSeed += 0x6d2b79f5u);
+    }
+    if (particles_.capacity() < static_cast<size_t>(std::max(maxParticles, 0))) {
+        particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
+    }
+    for (int i = 0; i < count; ++i) {
+        Spawn();
+    }
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (dt <= 0.0f) {
+        return;
+    }
+    // Age and move what is in flight; the dead are swapped out (order does not matter for drawing).
+    const float gravity = -9.81f * gravityModifier;
+    for (size_t i = 0; i < particles_.size();) {
+        Particle& p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            p = particles_.back();
+            particles_.pop_back();
+            continue;
+        }
+        p.velocity.y += gravity * dt;
+        p.position += p.velocity * dt;
+        ++i;
+    }
+    if (!emitting_) {
+        if (playing_ && particles_.empty() && !looping) {
+            playing_ = false;
+        }
+        return;
+    }
+    const float before = time_;
+    time_ += dt;
+    for (size_t b = 0; b < bursts.size() && b < burstDone_.size(); ++b) {
+        if (!burstDone_[b] && bursts[b].time <= time_ && bursts[b].time >= before - 1e-6f) {
+            Emit(bursts[b].count);
+            burstDone_[b] = true;
+        } else if (!burstDone_[b] && bursts[b].time < before) {
+            burstDone_[b] = true; // set in the past (a late Play): skipped, not fired late
+        }
+    }
+    emitAccumulator_ += rateOverTime * dt;
+    const int n = static_cast<int>(emitAccumulator_);
+    if (n > 0) {
+        Emit(n);
+        emitAccumulator_ -= static_cast<float>(n);
+    }
+    if (time_ >= std::max(duration, 1e-3f)) {
+        if (looping) {
+            time_ -= std::max(duration, 1e-3f);
+            burstDone_.assign(bursts.size(), false);
+        } else {
+            emitting_ = false; // stays playing until the last particle dies
+        }
+    }
+}
+
+void ParticleSystem::Collect(RenderQueue& queue) {
+    if (particles_.empty()) {
+        return;
+    }
+    const Material* m = DrawMaterial();
+    if (m == nullptr) {
+        m = &DefaultParticleMaterial();
+    }
+    const Mat4 facing = glm::mat4_cast(g_billboard);
+    const Vec4 start = startColor.ToVec4();
+    const Vec4 end = colorOverLifetimeEnd.ToVec4();
+    for (const Particle& p : particles_) {
+        const float t = p.age / p.lifetime;
+        const float size = p.size * (1.0f + (sizeOverLifetimeEnd - 1.0f) * t);
+        Mat4 model = glm::translate(Mat4(1.0f), p.position) * facing;
+        model = glm::scale(model, Vec3(size, size, size));
+        queue.Add(&QuadMesh(), m, model, start * glm::mix(Vec4(1.0f), end, t));
+    }
+}
+
+void ParticleSystem::OnEnable() {
+    Renderer::OnEnable();
+    if (!registered_) {
+        Systems().push_back(this);
+        registered_ = true;
+    }
+    if (playOnAwake) {
+        Play(false);
+    }
+}
+
+void ParticleSystem::OnDisable() {
+    Renderer::OnDisable();
+    Clear(false);
+    auto& list = Systems();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    registered_ = false;
+}
+
+ParticleSystem::~ParticleSystem() {
+    auto& list = Systems();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+} // namespace engine

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+// A burst of particles at a time into each cycle of the system.
+struct ParticleBurst {
+    float time = 0.0f;
+    int count = 10;
+};
+
+// Camera-facing quads emitted from the object's position. Simulated in the animate phase,
+// drawn in the render phase; the effects helper builds its templates from these fields.
+class ParticleSystem : public Renderer {
+public:
+    // Main
+    float duration = 1.0f;          // seconds per cycle
+    bool looping = false;
+    bool playOnAwake = true;        // plays whenever the object becomes active
+    float startLifetime = 1.0f;     // seconds; each particle's life is random in [startLifetime * (1 - lifetimeRandom), startLifetime]
+    float lifetimeRandom = 0.0f;
+    float startSpeed = 5.0f;        // world units per second; random in [startSpeed * (1 - speedRandom), startSpeed]
+    float speedRandom = 0.0f;
+    float startSize = 0.5f;
+    float sizeRandom = 0.0f;
+    Color startColor = Color::White();
+    float gravityModifier = 0.0f;   // 1 = 9.81 downwards
+    int maxParticles = 200;
+    int seed = 0;                   // 0 picks one per system
+    // Emission
+    float rateOverTime = 10.0f;     // particles per second while emitting
+    std::vector<ParticleBurst> bursts;
+    // Shape: a cone around the object's +Y; 180 degrees sprays in every direction.
+    float shapeAngle = 25.0f;
+    float shapeRadius = 0.0f;       // spawn points inside a sphere of this radius
+    // Over lifetime
+    Color colorOverLifetimeEnd = Color::White(); // multiplied in from birth (white) to death
+    float sizeOverLifetimeEnd = 1.0f;            // size multiplier at death (1 at birth)
+
+    // Starts a cycle, here and in the systems on children. Does nothing while already playing.
+    void Play() { Play(true); }
+    void Play(bool withChildren);
+    // Stops emitting, here and on children; the particles in flight live out their lives.
+    void Stop() { Stop(true); }
+    void Stop(bool withChildren);
+    // Stops and removes every particle at once, here and on children.
+    void Clear() { Clear(true); }
+    void Clear(bool withChildren);
+    bool isPlaying() const { return playing_; }
+    bool isEmitting() const { return emitting_; }
+    int particleCount() const { return static_cast<int>(particles_.size()); }
+    // Advances the system; the render system calls it once per frame.
+    void Simulate(float dt);
+    // Adds n particles now.
+    void Emit(int count);
+
+    void Collect(RenderQueue& queue) override;
+    // Faces the quads to a camera with this rotation (the render system sets it before Collect).
+    static void SetBillboardRotation(const Quat& rotation);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~ParticleSystem() override;
+
+    // Enabled systems on active objects.
+    static const std::vector<ParticleSystem*>& All();
+
+    struct Particle {
+        Vec3 position{0.0f};
+        Vec3 velocity{0.0f};
+        float age = 0.0f;
+        float lifetime = 1.0f;
+        float size = 1.0f;
+    };
+    const std::vector<Particle>& particles() const { return particles_; }
+
+private:
+    float Random01();
+    void Spawn();
+
+    std::vector<Particle> particles_;
+    std::vector<bool> burstDone_;
+    float time_ = 0.0f;
+    float emitAccumulator_ = 0.0f;
+    bool playing_ = false;
+    bool emitting_ = false;
+    uint32_t rng_ = 0;
+    bool registered_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,116 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+RenderSystem* g_instance = nullptr;
+}
+
+RenderSystem* RenderSystem::Instance() {
+    return g_instance;
+}
+
+RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {
+    g_instance = this;
+    queue_.Reserve(4096);
+}
+
+RenderSystem::~RenderSystem() {
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+void RenderSystem::Animate(float dt) {
+    // Copy: a system may deactivate objects while simulating (it does not today, but cheap insurance).
+    const std::vector<ParticleSystem*>& all = ParticleSystem::All();
+    for (size_t i = 0; i < all.size(); ++i) {
+        all[i]->Simulate(dt);
+    }
+}
+
+void RenderSystem::Render() {
+    backend_->BeginFrame();
+    const glm::ivec2 size = backend_->DrawableSize();
+    const float screenAspect = static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1));
+    Camera::SetScreenAspect(screenAspect);
+
+    cameras_.assign(Camera::All().begin(), Camera::All().end());
+    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+    SceneLighting lighting;
+    lighting.fog = RenderSettings::fog;
+    lighting.fogColor = RenderSettings::fogColor.ToVec4();
+    lighting.fogDensity = RenderSettings::fogDensity;
+    lighting.ambient = glm::vec3(RenderSettings::ambientLight.ToVec4());
+    if (Light* sun = Light::Sun()) {
+        lighting.sunDirection = sun->transform()->forward();
+        lighting.sunColor = glm::vec3(sun->color.ToVec4());
+        lighting.sunIntensity = sun->intensity;
+    } else {
+        lighting.sunIntensity = 0.0f; // no light in the scene: ambient only
+    }
+
+    if (cameras_.empty()) {
+        if (!warnedNoCamera_) {
+            Log::Warn("render: the scene has no enabled camera; nothing is drawn");
+            warnedNoCamera_ = true;
+        }
+        CameraView none;
+        none.background = lighting.fogColor;
+        backend_->DrawView(RenderQueue{}, none, lighting);
+    } else {
+        warnedNoCamera_ = false;
+        Camera* mainCamera = Camera::main();
+        ParticleSystem::SetBillboardRotation(mainCamera->transform()->rotation());
+        queue_.Clear();
+        for (Renderer* r : Renderer::Active()) {
+            r->Collect(queue_);
+        }
+        for (Camera* c : cameras_) {
+            backend_->DrawView(queue_, c->View(screenAspect), lighting);
+        }
+    }
+    backend_->EndFrame();
+    ++frame_;
+    if (frame_ == screenshotFrame_) {
+        Capture();
+    }
+}
+
+void RenderSystem::OnSceneUnloading(Scene&) {
+    RenderSettings::ResetToDefaults();
+}
+
+void RenderSystem::RequestScreenshot(std::filesystem::path file, int atFrame) {
+    screenshotFile_ = std::move(file);
+    screenshotFrame_ = std::max(atFrame, 1);
+    screenshotTaken_ = false;
+    screenshotError_.clear();
+    if (frame_ >= screenshotFrame_) {
+        screenshotFrame_ = frame_ + 1; // already past: take the next one
+    }
+}
+
+void RenderSystem::Capture() {
+    Image img;
+    std::string error;
+    if (!backend_->ReadPixels(img, error) || !WritePng(screenshotFile_, img, error)) {
+        screenshotError_ = "screenshot " + screenshotFile_.string() + ": " + error;
+        Log::Error("{}", screenshotError_);
+        return;
+    }
+    screenshotTaken_ = true;
+    Log::Info("screenshot of frame {} written to {}", frame_, screenshotFile_.string());
+}
+
+} // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderQueue.h"
+
+#include <vector>
+
+namespace engine {
+
+// Base of everything that draws meshes. Holds the shared material; material() makes this
+// renderer's own copy on first use, so a script can recolour one object without touching the
+// others (they keep batching with the shared one).
+class Renderer : public Behaviour {
+public:
+    // The material as loaded (shared with every renderer naming the same asset), or this
+    // renderer's own copy once material() made one.
+    const MaterialPtr& sharedMaterial() const { return sharedMaterial_; }
+    void SetSharedMaterial(MaterialPtr material);
+    // This renderer's own material: a copy of the shared one made on the first call.
+    const MaterialPtr& material();
+    void SetMaterial(MaterialPtr material) { SetSharedMaterial(std::move(material)); }
+    bool hasOwnMaterial() const { return ownsMaterial_; }
+
+    // Adds this renderer's draws for the frame.
+    virtual void Collect(RenderQueue& queue) = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Renderer() override;
+
+    // Enabled renderers on active objects, in the order they were enabled.
+    static const std::vector<Renderer*>& Active();
+
+    MaterialPtr sharedMaterial_; // serialized as "material"
+
+protected:
+    const Material* DrawMaterial() const;
+
+private:
+    bool ownsMaterial_ = false;
+    int activeIndex_ = -1;
+};
+
+} // namespace engine

@@ -1,0 +1,141 @@
+#include "RenderTestUtil.h"
+
+#include "engine/render/RenderAssets.h"
+#include "engine/render/Texture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+namespace engine {
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(ROOKMARCH_FIXTURES_DIR) / "render";
+
+TEST(Textures, ProceduralKindsDrawWhatTheySay) {
+    auto checker = MakeProceduralTexture(
+        {{"type", "checker"}, {"size", {8, 8}}, {"cells", 2}, {"colors", {{1, 0, 0, 1}, {0, 0, 1, 1}}}}, "c");
+    EXPECT_EQ(checker->Sample(0, 0), glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(checker->Sample(5, 0), glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(checker->Sample(5, 5), glm::vec4(1, 0, 0, 1));
+
+    auto grad = MakeProceduralTexture({{"type", "gradient"}, {"size", {2, 5}}, {"from", {0, 0, 0}}, {"to", {1, 1, 1}}}, "g");
+    EXPECT_EQ(grad->Sample(0, 0), glm::vec4(0, 0, 0, 1));
+    EXPECT_EQ(grad->Sample(0, 4), glm::vec4(1, 1, 1, 1));
+
+    nlohmann::json noise = {{"type", "noise"}, {"size", {32, 32}}, {"seed", 7}};
+    auto n1 = MakeProceduralTexture(noise, "n");
+    auto n2 = MakeProceduralTexture(noise, "n");
+    EXPECT_EQ(n1->Pixels().pixels, n2->Pixels().pixels); // deterministic
+    EXPECT_NE(n1->Sample(3, 3), n1->Sample(20, 11));   // and not flat
+
+    EXPECT_EQ(MakeProceduralTexture({{"type", "solid"}, {"color", {0, 1, 0}}}, "s")->Sample(1, 1), glm::vec4(0, 1, 0, 1));
+}
+
+TEST(Textures, BadDescriptionsNameTheField) {
+    struct Case {
+        nlohmann::json d;
+        const char* mention;
+    };
+    const Case cases[] = {
+        {{{"type", "plaid"}}, "plaid"},
+        {{{"type", "checker"}, {"size", {0, 8}}}, "size"},
+        {{{"type", "checker"}, {"colors", {{1, 0, 0}}}}, "colors"},
+        {{{"type", "gradient"}, {"direction", "sideways"}}, "direction"},
+        {{{"type", "solid"}, {"color", "red"}}, "color"},
+    };
+    for (const Case& c : cases) {
+        try {
+            MakeProceduralTexture(c.d, "t");
+            ADD_FAILURE() << "accepted " << c.d.dump();
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Textures, UnreadableFilesFallBackToMagentaAndNameTheFile) {
+    for (const char* file : {"missing.png", "corrupt.png", "missing.json"}) {
+        std::string warning;
+        auto tex = LoadTextureFile(kFixtures / file, warning);
+        ASSERT_NE(tex, nullptr);
+        EXPECT_TRUE(tex->IsFallback()) << file;
+        EXPECT_EQ(tex->Sample(0, 0), glm::vec4(1, 0, 1, 1)) << file;
+        EXPECT_NE(warning.find(file), std::string::npos) << warning;
+    }
+}
+
+TEST(Textures, PngRoundTrip) {
+    auto src = MakeProceduralTexture({{"type", "checker"}, {"size", {16, 8}}, {"cells", 4}}, "c");
+    std::filesystem::path file = std::filesystem::temp_directory_path() / "rookmarch_render_roundtrip.png";
+    std::string err;
+    ASSERT_TRUE(WritePng(file, src->Pixels(), err)) << err;
+    std::string warning;
+    auto back = LoadTextureFile(file, warning);
+    EXPECT_TRUE(warning.empty()) << warning;
+    EXPECT_EQ(back->Pixels().pixels, src->Pixels().pixels);
+    std::filesystem::remove(file);
+}
+
+TEST(Materials, CopiesAreNewMaterialsWithTheSameValues) {
+    Material shared("body", nullptr);
+    shared.SetColor(Color(1, 0, 0, 1));
+    Material instance(shared);
+    EXPECT_NE(instance.Id(), shared.Id());
+    EXPECT_EQ(instance.Name(), "body");
+    instance.SetColor("_BaseColor", Color(0, 0, 1, 1));
+    EXPECT_EQ(shared.color(), Color(1, 0, 0, 1));
+    EXPECT_EQ(instance.GetColor(Shader::PropertyToID("_BaseColor")), Color(0, 0, 1, 1));
+    EXPECT_EQ(Shader::PropertyToID("_BaseColor"), ShaderProperties::BaseColor());
+    EXPECT_EQ(Material("x", nullptr).GetColor("_Tint"), Color::White()); // unset reads white
+}
+
+// Colour travels per instance; anything else that differs needs its own draw.
+TEST(Materials, BatchKeyIgnoresBaseColourOnly) {
+    auto shader = std::make_shared<Shader>("s", "", "");
+    auto texA = Texture::Solid("a", {1, 1, 1, 1});
+    auto texB = Texture::Solid("b", {1, 1, 1, 1});
+    Material a("a", shader);
+    a.SetMainTexture(texA);
+    a.SetFloat("_Gloss", 0.5f);
+    Material b("b", shader);
+    b.SetFloat("_Gloss", 0.5f); // same values set in another order
+    b.SetMainTexture(texA);
+    b.SetColor(Color(0.2f, 0.3f, 0.4f, 1));
+    EXPECT_EQ(a.BatchKey(), b.BatchKey());
+    b.SetMainTexture(texB);
+    EXPECT_NE(a.BatchKey(), b.BatchKey());
+    b.SetMainTexture(texA);
+    b.SetBlend(BlendMode::Alpha);
+    EXPECT_NE(a.BatchKey(), b.BatchKey());
+}
+
+TEST(RenderAssetsFiles, SharedMaterialsLoadOnceAndBadFilesNameFileAndField) {
+    RenderAssets& assets = RenderAssets::Instance();
+    assets.SetRoot(test::AssetsDir());
+    MaterialPtr m1 = assets.GetMaterial("materials/ground.json");
+    MaterialPtr m2 = assets.GetMaterial("materials/ground.json");
+    EXPECT_EQ(m1, m2);
+    EXPECT_EQ(m1->GetShader()->Name(), "lit");
+    EXPECT_NE(m1->mainTexture(), nullptr);
+
+    assets.SetRoot(ROOKMARCH_FIXTURES_DIR);
+    try {
+        assets.GetMaterial("render/bad_field.json");
+        ADD_FAILURE();
+    } catch (const RenderAssetError& e) {
+        EXPECT_NE(std::string(e.what()).find("bad_field.json"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("properties._BaseColor"), std::string::npos) << e.what();
+    }
+    try {
+        assets.GetMaterial("render/bad_json.json");
+        ADD_FAILURE();
+    } catch (const RenderAssetError& e) {
+        EXPECT_NE(std::string(e.what()).find("bad_json.json:3:"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(assets.GetMesh("builtin:teapot"), RenderAssetError);
+    assets.SetRoot(test::AssetsDir());
+}
+
+} // namespace
+} // namespace engine
