@@ -1,0 +1,50 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <regex>
+
+namespace rookmarch::app {
+
+std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
+    CLI::App cli{"Rookmarch: lead a crowd of fighters down the track and storm the castle."};
+    std::string window;
+    cli.add_flag("--headless", o.headless, "No window and no sound: null renderer and null audio");
+    cli.add_option("--data-dir", o.dataDir, "Where progress is kept (default $XDG_DATA_HOME/rookmarch or ~/.local/share/rookmarch)");
+    cli.add_option("--assets", o.assets, "The asset folder (default: assets/ beside the program or in the source tree)");
+    cli.add_option("--seed", o.seed, "Seed of the random generator")->each([&](const std::string&) { o.seedGiven = true; });
+    cli.add_option("--fixed-dt", o.fixedDt, "Advance every frame by exactly S seconds")->check(CLI::PositiveNumber);
+    cli.add_option("--autoplay", o.autoplay, "A built-in bot plays N runs through the real screens and exits")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--max-frames", o.maxFrames, "Exit after N frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--ads", o.ads, "How the local ad service behaves")
+        ->check(CLI::IsMember({"available", "none", "fail-show", "close-early"}));
+    cli.add_option("--screenshot", o.screenshot, "Render offscreen and write a PNG to FILE (with --at-frame)");
+    cli.add_option("--at-frame", o.atFrame, "Frame at which --screenshot is taken")->check(CLI::NonNegativeNumber);
+    cli.add_option("--window", window, "Window size WxH (default 540x960)");
+    cli.add_option("--log-level", o.logLevel, "debug, info, warn, error or off")
+        ->check(CLI::IsMember({"debug", "info", "warn", "warning", "error", "off"}));
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    if (!window.empty()) {
+        std::smatch m;
+        static const std::regex re("^([0-9]{2,5})x([0-9]{2,5})$");
+        if (!std::regex_match(window, m, re)) {
+            std::fprintf(stderr, "--window: expected WxH, for example 540x960, got '%s'\n", window.c_str());
+            return 2;
+        }
+        o.windowWidth = std::stoi(m[1]);
+        o.windowHeight = std::stoi(m[2]);
+    }
+    if (!o.screenshot.empty() && o.atFrame <= 0) {
+        std::fprintf(stderr, "--screenshot needs --at-frame N (N >= 1)\n");
+        return 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace rookmarch::app

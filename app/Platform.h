@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+#include <memory>
+#include <string>
+
+namespace rookmarch::app {
+
+// Chooses and owns the backends: renderer, audio, physics, animation and input.
+class Platform {
+public:
+    Platform();
+    ~Platform();
+    // Non-zero: the platform could not start (message already printed).
+    int Start(const Options& options, const std::string& assets, const std::string& dataDir);
+    // Called after every frame; non-zero ends the loop (negative: success).
+    int AfterFrame(long long frame);
+    bool PacedByDisplay() const;
+    void Stop();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace rookmarch::app

@@ -1,0 +1,103 @@
+// Rookmarch: the executable. Reads the command line, picks the backends and runs the frame loop.
+
+#include "app/AssetRoot.h"
+#include "app/CommandLine.h"
+#include "app/Platform.h"
+
+#include "engine/core/DataError.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/DataDirectory.h"
+#include "engine/prefs/Prefs.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+using namespace rookmarch;
+
+int main(int argc, char** argv) {
+    app::Options options;
+    if (auto code = app::ParseCommandLine(argc, argv, options)) return *code;
+
+    engine::LogLevel level = engine::LogLevel::Info;
+    engine::Log::ParseLevel(options.logLevel, level);
+    engine::Log::SetLevel(level);
+
+    if (options.autoplay > 0) {
+        std::fprintf(stderr, "--autoplay: the built-in bot comes with the game's screens and is not in this build yet\n");
+        return 2;
+    }
+    if (options.ads != "available") {
+        std::fprintf(stderr, "--ads %s: the local ad service is not in this build yet\n", options.ads.c_str());
+        return 2;
+    }
+
+    const std::string assets = app::FindAssetRoot(options.assets, argc > 0 ? argv[0] : nullptr);
+    if (assets.empty()) {
+        std::fprintf(stderr, "no asset folder with scenes/build.json found%s%s\n",
+                     options.assets.empty() ? "" : " at ", options.assets.c_str());
+        return 1;
+    }
+
+    std::string dataError;
+    const auto dataDir = engine::ResolveDataDirectory(options.dataDir, dataError);
+    if (!dataDir) {
+        std::fprintf(stderr, "data directory: %s\n", dataError.c_str());
+        return 1;
+    }
+    engine::Prefs::Open(*dataDir);
+
+    engine::EngineSettings settings;
+    settings.assetRoot = assets;
+    settings.seed = options.seedGiven ? options.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    settings.fixedClock = options.fixedDt > 0;
+    engine::Engine& engine = engine::Engine::Get();
+    engine.Init(settings);
+
+    app::Platform platform;
+    if (const int rc = platform.Start(options, assets, dataDir->string()); rc != 0) {
+        engine.Shutdown();
+        return rc;
+    }
+
+    auto& scenes = engine.scenes();
+    try {
+        scenes.LoadBuildList();
+        if (scenes.buildList().empty()) throw engine::DataError("scenes/build.json", "", "the build list is empty");
+        scenes.LoadSceneNow(scenes.buildList()[0]);
+    } catch (const engine::DataError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        platform.Stop();
+        engine.Shutdown();
+        return 1;
+    }
+
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    long long frames = 0;
+    int exitCode = 0;
+    while (!engine.quitRequested()) {
+        float dt = options.fixedDt;
+        if (dt <= 0) {
+            const auto now = clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        engine.Frame(dt);
+        ++frames;
+        if (const int rc = platform.AfterFrame(frames); rc != 0) { exitCode = rc > 0 ? rc : 0; break; }
+        if (options.maxFrames > 0 && frames >= options.maxFrames) break;
+        // Without vsync or a fixed clock, hold the target frame rate instead of spinning.
+        const int fps = engine::Time::targetFrameRate();
+        if (options.fixedDt <= 0 && fps > 0 && !platform.PacedByDisplay()) {
+            const auto frameEnd = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            std::this_thread::sleep_until(frameEnd);
+        }
+    }
+
+    platform.Stop();
+    engine.Shutdown();
+    return exitCode;
+}
