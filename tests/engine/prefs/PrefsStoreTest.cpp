@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include <sys/resource.h>
@@ -98,6 +99,8 @@ struct CorruptCase {
     const char* mentions;  // part of the warning that says what is wrong
 };
 
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
+
 class PrefsStoreCorrupt : public ::testing::TestWithParam<CorruptCase> {};
 
 TEST_P(PrefsStoreCorrupt, IsMovedAsideReportedAndTheStoreStartsEmpty) {
@@ -156,6 +159,8 @@ struct WriteFault {
     std::function<bool(const fs::path& dir)> apply;  // false: not possible here (skip)
     std::function<void(const fs::path& dir)> undo;
 };
+
+void PrintTo(const WriteFault& f, std::ostream* os) { *os << f.name; }
 
 class PrefsStoreWriteFailure : public ::testing::TestWithParam<WriteFault> {};
 

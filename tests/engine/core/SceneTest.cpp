@@ -1,0 +1,98 @@
+#include "EngineTestFixture.h"
+#include "TestBehaviours.h"
+
+#include "engine/core/DataError.h"
+#include "engine/core/Log.h"
+
+#include <thread>
+
+using namespace engine;
+using coretest::Recorder;
+
+class SceneTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Engine::Get().scenes().LoadBuildList();
+        Journal::Clear();
+    }
+    Recorder* Find(const std::string& label) {
+        for (Scene* s : Engine::Get().scenes().LiveScenes())
+            for (const auto& go : s->objects())
+                if (go)
+                    if (auto* r = go->GetComponent<Recorder>(); r && r->label == label) return r;
+        return nullptr;
+    }
+};
+
+TEST_F(SceneTest, LoadByNameAndIndexAtEndOfFrame) {
+    auto& scenes = Engine::Get().scenes();
+    scenes.LoadSceneNow("first");
+    ASSERT_NE(Find("first"), nullptr);
+    EXPECT_EQ(Find("first")->buddy.Get(), Find("keeper")->gameObject()) << "scene refs start at a root name";
+    EXPECT_EQ(scenes.activeScene()->buildIndex(), 0);
+
+    scenes.LoadScene(1);
+    EXPECT_NE(Find("first"), nullptr) << "switch waits for the end of the frame";
+    Step();
+    EXPECT_EQ(Find("first"), nullptr);
+    ASSERT_NE(Find("second"), nullptr);
+    EXPECT_EQ(Journal::Count("first:OnDestroy"), 1);
+    EXPECT_EQ(Find("second")->buddy->name(), "Crate");
+    EXPECT_EQ(scenes.activeScene()->name(), "second");
+    EXPECT_THROW(scenes.LoadScene(7), std::out_of_range);
+}
+
+TEST_F(SceneTest, DontDestroyOnLoadSurvivesASwitch) {
+    auto& scenes = Engine::Get().scenes();
+    scenes.LoadSceneNow("first");
+    Recorder* keeper = Find("keeper");
+    Ref<Recorder> ref(keeper);
+    DontDestroyOnLoad(keeper->gameObject());
+    scenes.LoadScene("second");
+    Step(2);
+    EXPECT_TRUE(ref);
+    EXPECT_EQ(Journal::Count("keeper:OnDestroy"), 0);
+    EXPECT_GE(keeper->updates, 2) << "still updated in the persistent scene";
+}
+
+TEST_F(SceneTest, AsyncLoadHoldsActivationUntilAllowed) {
+    auto& scenes = Engine::Get().scenes();
+    scenes.LoadSceneNow("first");
+    auto op = scenes.LoadSceneAsync("second");
+    op->allowSceneActivation = false;
+    for (int i = 0; i < 200 && op->progress() < 0.9f; ++i) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    Step(3);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_NE(Find("first"), nullptr);
+    op->allowSceneActivation = true;
+    Step();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(Find("first"), nullptr);
+    EXPECT_NE(Find("second"), nullptr);
+}
+
+TEST_F(SceneTest, BadSceneKeepsTheOldOneAndNamesThePlace) {
+    auto& scenes = Engine::Get().scenes();
+    scenes.LoadSceneNow("first");
+    try {
+        scenes.LoadSceneNow("bad");
+        FAIL() << "bad scene loaded";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.file(), "scenes/bad.json");
+        EXPECT_EQ(e.place(), "objects[1].components[0]");
+        EXPECT_NE(std::string(e.what()).find("coretest.Nope"), std::string::npos);
+    }
+    EXPECT_NE(Find("first"), nullptr);
+    EXPECT_EQ(Journal::Count("fine:Awake"), 0) << "nothing of the bad scene woke";
+
+    LogCapture log;
+    scenes.LoadScene("bad");
+    Step();
+    EXPECT_NE(Find("first"), nullptr);
+    EXPECT_EQ(log.Count("scenes/bad.json"), 1);
+}
