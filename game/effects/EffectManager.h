@@ -1,0 +1,114 @@
+#pragma once
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "game/effects/Effect.h"
+#include "game/effects/Sound.h"
+
+#include <string_view>
+#include <vector>
+
+namespace engine { class Transform; }
+
+namespace rookmarch::managers {
+
+// Every particle burst and one-shot sound of the game goes through here: a ready object comes
+// from the pool (or a copy of the template), is placed and started, and returns to the pool by
+// itself. Also drives the crowd's running loop and keeps clashes from stacking hit and death sounds.
+//
+// Long-lived: the first manager registers and survives scene loads with its pooled children.
+class EffectManager : public engine::Behaviour {
+public:
+    static EffectManager* Instance;
+
+    // Effect templates (roots carry an Effect).
+    engine::Ref<controller::Effect> playerBloodEffect;
+    engine::Ref<controller::Effect> enemyBloodEffect;
+    engine::Ref<controller::Effect> explosionEffect;
+    engine::Ref<controller::Effect> upgradeEffect;
+    engine::Ref<controller::Effect> upgradeCharacterEffect;
+    engine::Ref<controller::Effect> obstacleEffect;
+    engine::Ref<controller::Effect> fireEffect;
+    engine::Ref<controller::Effect> jumpEffect;
+    engine::Ref<controller::Effect> footStepEffect;
+    // Sources in the scene; keep them under the manager so they live as long as it does.
+    engine::Ref<engine::AudioSource> runningSource;
+    engine::Ref<engine::AudioSource> jumpSource;
+    // Carrier template of one-shot sounds.
+    engine::Ref<controller::Sound> soundPrefab;
+    // Clips.
+    engine::AudioClipPtr death;
+    engine::AudioClipPtr upgrade;
+    engine::AudioClipPtr obstacle;
+    engine::AudioClipPtr openBox;
+    engine::AudioClipPtr keyCollected;
+    std::vector<engine::AudioClipPtr> explosions;
+    std::vector<engine::AudioClipPtr> fires;
+    std::vector<engine::AudioClipPtr> hits;
+
+    // Pool keys, one per effect kind.
+    static constexpr std::string_view kPlayerBloodKey = "Player_blood_fx";
+    static constexpr std::string_view kEnemyBloodKey = "Enemy_blood_fx";
+    static constexpr std::string_view kExplosionKey = "Explosion_fx";
+    static constexpr std::string_view kUpgradeKey = "Upgrade_fx";
+    static constexpr std::string_view kUpgradeCharacterKey = "Upgrade_character_fx";
+    static constexpr std::string_view kObstacleKey = "Obstacle_fx";
+    static constexpr std::string_view kFireKey = "Fire_fx";
+    static constexpr std::string_view kJumpKey = "Jump_fx";
+    static constexpr std::string_view kStepKey = "step_fx";
+
+    // Seconds a one-shot carrier stays out.
+    static constexpr float kSoundTime = 3.0f;
+
+    // Effects, at world positions.
+    void SpawnPlayerBloodEffect(const engine::Vec3& pos);
+    void SpawnEnemyBloodEffect(const engine::Vec3& pos);
+    void SpawnExplosionEffect(const engine::Vec3& pos);
+    void SpawnUpgradeEffect(const engine::Vec3& pos, engine::Transform* parent);
+    void SpawnUpgradeCharacterEffect(const engine::Vec3& pos);
+    void SpawnObstacleEffect(const engine::Vec3& pos);
+    void SpawnFireEffect(const engine::Vec3& pos, const engine::Quat& rot);
+    void SpawnJumpEffect(const engine::Vec3& pos);
+    void SpawnFootStepEffect(const engine::Vec3& pos);
+
+    // Sounds; each does nothing while "SOUND" is off.
+    void SpawnHitSound(const engine::Vec3& pos);
+    void SpawnDeathSound(const engine::Vec3& pos);
+    void SpawnExplosionsSound(const engine::Vec3& pos);
+    void SpawnFireSound(const engine::Vec3& pos);
+    void SpawnKeySound(const engine::Vec3& pos);
+    void SpawnOpenBoxSound(const engine::Vec3& pos);
+    void SpawnObstacleSound(const engine::Vec3& pos);
+    void SpawnUpgradeSound();
+    void SpawnJumpSound(const engine::Vec3& pos);
+
+    // The running loop, once per frame of a run scene: one of the two, never both.
+    void TurnOnRunning();
+    void TurnOffRunning();
+
+    // The "SOUND" flag of the prefs store (on when absent).
+    static bool IsSoundOn();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    controller::Effect* SpawnEffect(std::string_view name, const engine::Ref<controller::Effect>& effectPrefab,
+                                    const engine::Vec3& pos, engine::Transform* parent, const engine::Quat* rot,
+                                    const char* field);
+    controller::Sound* SpawnSound(const engine::AudioClipPtr& clip, const engine::Vec3& pos, float time,
+                                  float spatialBlend);
+    const engine::AudioClipPtr& RandomClip(const std::vector<engine::AudioClipPtr>& clips, const char* field) const;
+    engine::AudioSource& RequireSource(const engine::Ref<engine::AudioSource>& source, const char* field) const;
+    void AdvanceThrottles(float dt);
+
+    float m_time = 0.0f;            // since the last hit sound
+    float m_random_time = 0.0f;     // gap before the next hit sound
+    float m_time_2 = 0.0f;          // since the last death sound
+    float m_random_time_2 = 0.0f;   // gap before the next death sound
+};
+
+}  // namespace rookmarch::managers
