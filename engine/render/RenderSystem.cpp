@@ -45,7 +45,12 @@ void RenderSystem::Render() {
     Camera::SetScreenAspect(screenAspect);
 
     cameras_.assign(Camera::All().begin(), Camera::All().end());
-    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Insertion sort by depth: stable, allocation-free, and there are only a few cameras.
+    for (size_t i = 1; i < cameras_.size(); ++i) {
+        for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j) {
+            std::swap(cameras_[j], cameras_[j - 1]);
+        }
+    }
 
     SceneLighting lighting;
     lighting.fog = RenderSettings::fog;
