@@ -194,6 +194,9 @@ void ParticleSystem::Simulate(float dt) {
         }
         return;
     }
+    if (burstDone_.size() != bursts.size()) {
+        burstDone_.resize(bursts.size(), false); // bursts edited while playing
+    }
     const float before = time_;
     time_ += dt;
     for (size_t b = 0; b < bursts.size() && b < burstDone_.size(); ++b) {

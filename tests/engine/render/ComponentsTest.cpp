@@ -1,0 +1,202 @@
+#include "RenderTestUtil.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/BonePartRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/NullBackend.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+namespace {
+
+class RenderComponents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EngineSettings s;
+        s.assetRoot = test::AssetsDir().string();
+        s.fixedClock = true;
+        Engine::Get().Init(s);
+        Engine::Get().scenes().CreateEmptyScene("test");
+        RenderAssets::Instance().SetRoot(test::AssetsDir());
+    }
+    void TearDown() override { Engine::Get().Shutdown(); }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            Engine::Get().Frame(1.0f / 60.0f);
+        }
+    }
+};
+
+TEST_F(RenderComponents, MaterialIsCopiedOnFirstUseAndSharedOtherwise) {
+    MaterialPtr red = RenderAssets::Instance().GetMaterial("materials/man_red.json");
+    auto* a = GameObject::Create("a")->AddComponent<MeshRenderer>();
+    auto* b = GameObject::Create("b")->AddComponent<MeshRenderer>();
+    a->SetSharedMaterial(red);
+    b->SetSharedMaterial(red);
+    const MaterialPtr& own = a->material();
+    EXPECT_NE(own, red);
+    EXPECT_EQ(a->material(), own);       // made once
+    EXPECT_EQ(a->sharedMaterial(), own); // and drawn with from now on
+    own->SetColor(Color(0, 1, 0, 1));
+    EXPECT_EQ(red->color(), RenderAssets::Instance().GetMaterial("materials/man_red.json")->color());
+    EXPECT_EQ(b->sharedMaterial(), red);
+    EXPECT_EQ(own->BatchKey(), red->BatchKey()); // a recoloured copy still batches with its source
+    b->SetSharedMaterial(own);
+    EXPECT_EQ(b->material(), b->sharedMaterial()); // b made its own copy of own
+    EXPECT_NE(b->sharedMaterial(), own);
+}
+
+TEST_F(RenderComponents, BonePartsMoveWithTheirBones) {
+    GameObject* man = GameObject::Create("man");
+    GameObject* arm = GameObject::Create("LeftArm", man->transform());
+    arm->transform()->SetLocalPosition({-1, 1, 0});
+    auto* r = man->AddComponent<BonePartRenderer>();
+    MeshPtr box = Primitives::Box();
+    r->parts = {{"", box, {0, 0.5f, 0}, {0, 0, 0}, {1, 1, 1}}, {"LeftArm", box, {0, -0.25f, 0}, {0, 0, 0}, {1, 1, 1}}};
+    r->SetSharedMaterial(RenderAssets::Instance().GetMaterial("materials/man_blue.json"));
+    man->transform()->SetPosition({10, 0, 0});
+    RenderQueue q;
+    r->Collect(q);
+    ASSERT_EQ(q.Size(), 2u);
+    EXPECT_EQ(glm::vec3(q.Items()[0].model[3]), glm::vec3(10, 0.5f, 0));
+    EXPECT_EQ(glm::vec3(q.Items()[1].model[3]), glm::vec3(9, 0.75f, 0));
+    arm->transform()->SetLocalPosition({-1, 2, 0}); // the animator moves the bone
+    q.Clear();
+    r->Collect(q);
+    EXPECT_EQ(glm::vec3(q.Items()[1].model[3]), glm::vec3(9, 1.75f, 0));
+    EXPECT_EQ(q.Items()[0].material, q.Items()[1].material); // one body material
+}
+
+TEST_F(RenderComponents, ParticlesPlayStopAndEndOnTheirOwn) {
+    GameObject* go = GameObject::Create("fx");
+    auto* ps = go->AddComponent<ParticleSystem>();
+    EXPECT_TRUE(ps->isPlaying()); // plays on awake by default
+    ps->Clear();
+    ps->rateOverTime = 0;
+    ps->bursts = {{0.0f, 12}, {0.5f, 5}};
+    ps->startLifetime = 0.3f;
+    ps->duration = 0.6f;
+    ps->seed = 3;
+    Step();
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_EQ(ps->particleCount(), 0);
+
+    ps->Play();
+    ps->Simulate(0.05f);
+    EXPECT_TRUE(ps->isPlaying());
+    EXPECT_EQ(ps->particleCount(), 12);
+    ps->Simulate(0.3f); // the first burst dies
+    EXPECT_EQ(ps->particleCount(), 0);
+    ps->Simulate(0.2f); // second burst at 0.5 s
+    EXPECT_EQ(ps->particleCount(), 5);
+    ps->Simulate(0.35f); // cycle over, last particles dead: not looping, so it stops by itself
+    ps->Simulate(0.01f);
+    EXPECT_FALSE(ps->isPlaying());
+
+    ps->Play();
+    ps->Simulate(0.05f);
+    EXPECT_EQ(ps->particleCount(), 12);
+    ps->Stop(); // stops emitting; particles in flight live on
+    EXPECT_FALSE(ps->isPlaying());
+    ps->Simulate(0.5f);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_FALSE(ps->isEmitting());
+}
+
+TEST_F(RenderComponents, ParticlesSpawnWithGravityAndFaceTheCamera) {
+    GameObject* go = GameObject::Create("fx");
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->Clear();
+    ps->rateOverTime = 0;
+    ps->bursts = {{0.0f, 4}};
+    ps->startSpeed = 0;
+    ps->gravityModifier = 1;
+    ps->startLifetime = 2;
+    ps->Play();
+    ps->Simulate(0.01f); // born
+    ps->Simulate(0.5f);
+    ASSERT_EQ(ps->particleCount(), 4);
+    for (const auto& p : ps->particles()) {
+        EXPECT_LT(p.position.y, -1.0f); // fell under gravity
+    }
+    ParticleSystem::SetBillboardRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+    RenderQueue q;
+    ps->Collect(q);
+    ASSERT_EQ(q.Size(), 4u);
+    // The quad's front (-Z) turns with the camera: camera looks along +X, quad faces -X.
+    glm::vec3 front = glm::normalize(glm::vec3(q.Items()[0].model * glm::vec4(0, 0, -1, 0)));
+    EXPECT_NEAR(front.x, -1.0f, 1e-4f);
+}
+
+TEST_F(RenderComponents, MainCameraPrefersTheTagThenTheFlag) {
+    auto* first = GameObject::Create("first")->AddComponent<Camera>();
+    auto* flagged = GameObject::Create("flagged")->AddComponent<Camera>();
+    flagged->isMain = true;
+    EXPECT_EQ(Camera::main(), flagged);
+    GameObject* tagged = GameObject::Create("tagged");
+    tagged->SetTag("MainCamera");
+    auto* t = tagged->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), t);
+    tagged->SetActive(false);
+    EXPECT_EQ(Camera::main(), flagged);
+    flagged->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), first);
+}
+
+TEST_F(RenderComponents, InactiveObjectsAreNotDrawn) {
+    RenderSystem system(std::make_unique<NullBackend>());
+    Engine::Get().AddSystem(&system);
+    GameObject* cam = GameObject::Create("cam");
+    cam->transform()->SetPosition({0, 0, -5});
+    cam->AddComponent<Camera>();
+    GameObject* box = GameObject::Create("box");
+    auto* r = box->AddComponent<MeshRenderer>();
+    r->mesh = Primitives::Box();
+    r->SetSharedMaterial(RenderAssets::Instance().GetMaterial("materials/marker.json"));
+    Step();
+    EXPECT_EQ(system.stats().visible, 1u);
+    box->SetActive(false);
+    Step();
+    EXPECT_EQ(system.stats().visible, 0u);
+    box->SetActive(true);
+    r->SetEnabled(false);
+    Step();
+    EXPECT_EQ(system.stats().visible, 0u);
+    Engine::Get().RemoveSystem(&system);
+}
+
+TEST_F(RenderComponents, BlobShadowDarkensTheGroundUnderACharacter) {
+    ROOKMARCH_REQUIRE_GL(gl, 64, 64);
+    RenderSystem system(std::move(gl));
+    GameObject* cam = GameObject::Create("cam");
+    cam->transform()->SetPosition({0, 6, 0});
+    cam->transform()->SetEulerAngles({90, 0, 0}); // looking straight down
+    cam->AddComponent<Camera>()->aspectOverride = 1.0f;
+    GameObject::Create("sun")->AddComponent<Light>();
+    auto* ground = GameObject::Create("ground")->AddComponent<MeshRenderer>();
+    ground->mesh = Primitives::Plane(20, 20);
+    ground->SetSharedMaterial(RenderAssets::Instance().GetMaterial("materials/skin.json"));
+    GameObject* man = GameObject::Create("man");
+    man->transform()->SetPosition({0, 1, 0});
+    man->AddComponent<BlobShadow>()->radius = 1.0f;
+    RenderSettings::fog = false;
+    system.Render();
+    Image img;
+    std::string err;
+    ASSERT_TRUE(system.backend().ReadPixels(img, err)) << err;
+    const uint8_t* centre = img.At(32, 32);
+    const uint8_t* edge = img.At(2, 2);
+    EXPECT_LT(centre[0] + 20, edge[0]);
+    RenderSettings::ResetToDefaults();
+}
+
+} // namespace
+} // namespace engine
