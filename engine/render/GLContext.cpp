@@ -52,6 +52,15 @@ std::unique_ptr<GLContext> CreateSdlGLContext(const RendererSettings& s, std::st
                             "Run with --headless, or under xvfb-run.", SDL_GetError());
         return nullptr;
     }
+    // SDL falls back to its offscreen driver when there is no display; a player asked for a window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!s.offscreen && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "no display found (DISPLAY and WAYLAND_DISPLAY lead nowhere). "
+                "Run with --headless, or under xvfb-run.";
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -6,6 +6,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstdlib>
+
 namespace engine {
 namespace {
 
@@ -123,6 +125,43 @@ TEST(GLBackend, MissingShaderFileFailsCreationWithItsName) {
     EXPECT_FALSE(r);
     EXPECT_NE(r.error.find("lit.vert"), std::string::npos) << r.error;
     RenderAssets::Instance().SetRoot(test::AssetsDir());
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+// With no display a window cannot open: one sentence that says so and points at --headless.
+TEST(GLWindow, NoDisplayIsOneClearErrorNotACrash) {
+    const char* saved = std::getenv("DISPLAY");
+    std::string keep = saved != nullptr ? saved : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    RendererSettings s;
+    s.assetsDir = test::AssetsDir();
+    RendererResult r = CreateRenderer(s);
+    if (saved != nullptr) {
+        setenv("DISPLAY", keep.c_str(), 1);
+    }
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error.find("--headless"), std::string::npos) << r.error;
+}
+
+// Under Xvfb (or a desktop) the real window path opens, portrait by default.
+TEST(GLWindow, OpensAPortraitWindowWhenADisplayExists) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no DISPLAY";
+    }
+    RendererSettings s;
+    s.assetsDir = test::AssetsDir();
+    s.vsync = false;
+    RendererResult r = CreateRenderer(s);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_TRUE(r.backend->HasWindow());
+    EXPECT_EQ(r.backend->WindowSize(), glm::ivec2(540, 960));
+    EXPECT_GE(r.backend->DrawableSize().y, 960);
 }
 
 } // namespace
