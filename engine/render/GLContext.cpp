@@ -21,7 +21,7 @@ public:
     ~SdlGLContext() override {
         SDL_GL_DeleteContext(m_context);
         SDL_DestroyWindow(m_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // Video stays initialised so the GL library stays loaded for the next window.
     }
     bool HasWindow() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN) == 0; }
     glm::ivec2 DrawableSize() const override {
@@ -103,7 +103,8 @@ public:
     ~EglGLContext() override {
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(m_display, m_context);
-        eglTerminate(m_display);
+        // The display stays initialised: terminating unloads the driver, and the next renderer
+        // (tests make many) would load it again.
     }
     bool HasWindow() const override { return false; }
     glm::ivec2 DrawableSize() const override { return m_size; }
