@@ -63,9 +63,11 @@ void EffectManager::Awake() {
     if (Instance) return;
     Instance = this;
     engine::DontDestroyOnLoad(gameObject());
+    Stridewell::ICharacterEffects::SetCurrent(this);
 }
 
 void EffectManager::OnDestroy() {
+    if (Stridewell::ICharacterEffects::Current() == this) Stridewell::ICharacterEffects::SetCurrent(nullptr);
     if (Instance == this) Instance = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "game/characters/ICharacterEffects.h"
 #include "game/effects/Effect.h"
 #include "game/effects/Sound.h"
 
@@ -20,7 +21,8 @@ namespace rookmarch::managers {
 // itself. Also drives the crowd's running loop and keeps clashes from stacking hit and death sounds.
 //
 // Long-lived: the first manager registers and survives scene loads with its pooled children.
-class EffectManager : public engine::Behaviour {
+// The registered one is also where the fighters' motors send their landing and footstep dust.
+class EffectManager : public engine::Behaviour, public Stridewell::ICharacterEffects {
 public:
     static EffectManager* Instance;
 
@@ -71,8 +73,8 @@ public:
     void SpawnUpgradeCharacterEffect(const engine::Vec3& pos);
     void SpawnObstacleEffect(const engine::Vec3& pos);
     void SpawnFireEffect(const engine::Vec3& pos, const engine::Quat& rot);
-    void SpawnJumpEffect(const engine::Vec3& pos);
-    void SpawnFootStepEffect(const engine::Vec3& pos);
+    void SpawnJumpEffect(const engine::Vec3& pos) override;
+    void SpawnFootStepEffect(const engine::Vec3& pos) override;
 
     // Sounds; each does nothing while "SOUND" is off.
     void SpawnHitSound(const engine::Vec3& pos);

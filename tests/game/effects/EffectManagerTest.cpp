@@ -389,3 +389,26 @@ TEST_F(EffectsTest, EveryShippedClipIsThere) {
     ASSERT_NE(m->runningSource->clip, nullptr);
     ASSERT_NE(m->jumpSource->clip, nullptr);
 }
+
+TEST_F(EffectsTest, MotorsLandingAndFootstepsReachTheRegisteredManager) {
+    EXPECT_EQ(Stridewell::ICharacterEffects::Current(), nullptr);
+    EffectManager* m = MakeManager();
+    MakeManager();  // a second one in a later scene does not take over
+    Stridewell::ICharacterEffects* fx = Stridewell::ICharacterEffects::Current();
+    ASSERT_EQ(fx, static_cast<Stridewell::ICharacterEffects*>(m));
+
+    fx->SpawnJumpEffect(Vec3(1, 0, 2));
+    fx->SpawnFootStepEffect(Vec3(1.2f, 0, 2.3f));
+    std::vector<Effect*> out = ActiveEffects(*m->transform());
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0]->transform()->position(), Vec3(1, 0, 2));
+    EXPECT_EQ(out[1]->transform()->position(), Vec3(1.2f, 0, 2.3f));
+    StepTo(out[0]->time);
+    StepTo(out[1]->time);
+    EXPECT_EQ(ObjectPool::Count("Jump_fx"), 1);
+    EXPECT_EQ(ObjectPool::Count("step_fx"), 1);
+
+    engine::DestroyImmediate(m->gameObject());
+    EXPECT_EQ(Stridewell::ICharacterEffects::Current(), nullptr) << "never left pointing at a dead manager";
+    EXPECT_EQ(EffectManager::Instance, nullptr);
+}
