@@ -1,0 +1,200 @@
+#include "game/characters/Character.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
+#include "engine/physics/CharacterController.h"
+#include "game/characters/Controller.h"
+#include "game/characters/ICharacterEffects.h"
+#include "game/characters/IRunContext.h"
+#include "game/characters/PlayerInput.h"
+#include "game/characters/Util.h"
+
+#if __has_include("game/characters/CharacterAnimator.h")
+#include "game/characters/CharacterAnimator.h"
+#define STRIDEWELL_HAS_CHARACTER_ANIMATOR 1
+#else
+#define STRIDEWELL_HAS_CHARACTER_ANIMATOR 0
+#endif
+
+#include <cmath>
+
+namespace Stridewell {
+
+using engine::Vec2;
+using engine::Vec3;
+namespace math = engine::math;
+
+void Character::Awake() {
+    if (!Controller) {
+        // Templates normally name it; the one on this object is what the designer meant anyway.
+        Controller = GetComponent<Stridewell::Controller>();
+        if (!Controller) engine::Log::Error("Character on '{}' has no Controller; it will only fall and slide", name());
+    }
+    if (Stridewell::Controller* c = Controller.Get()) {
+        c->Init();
+        c->Character = this;
+        playerController = c->AsPlayerController();
+        isPlayer_ = playerController != nullptr;
+    }
+    _characterController = GetComponent<engine::CharacterController>();
+    if (!_characterController) engine::Log::Error("Character on '{}' has no CharacterController to move", name());
+#if STRIDEWELL_HAS_CHARACTER_ANIMATOR
+    _characterAnimator = GetComponent<Stridewell::CharacterAnimator>();
+#endif
+}
+
+bool Character::IsIdleCrowdMember() const {
+    const Stridewell::Controller* c = Controller.Get();
+    return isPlayer_ && c && c->state == State::Idle;
+}
+
+void Character::Update() {
+    Stridewell::Controller* c = Controller.Get();
+    if (!c || IsIdleCrowdMember()) return;
+    adjustedSpeed = c->state == State::Attack_1 ? 2.0f : 1.0f;
+    if (const IRunContext* run = IRunContext::Current(); run && run->IsBoostingRun()) adjustedSpeed = 4.0f;
+    c->OnCharacterUpdate();
+}
+
+void Character::FixedUpdate() {
+    UpdateState();
+    Stridewell::Controller* c = Controller.Get();
+    // The controller may have killed its fighter during the step's callbacks.
+    if (!c || IsIdleCrowdMember() || !isActiveAndEnabled()) return;
+    c->OnCharacterFixedUpdate();
+}
+
+void Character::SetMovementInput(const Vec3& movementInput) {
+    const bool hasNew = math::SqrMagnitude(movementInput) > 0.0f;
+    if (!hasNew && _hasMovementInput) _lastMovementInput = _movementInput;
+    _movementInput = movementInput;
+    _hasMovementInput = hasNew;
+}
+
+void Character::SetControlRotation(const Vec2& controlRotation) {
+    const float pitch = std::fmod(controlRotation.x, 360.0f);
+    _controlRotation.x = math::Clamp(pitch, RotationSettings.MinPitchAngle, RotationSettings.MaxPitchAngle);
+    _controlRotation.y = std::fmod(controlRotation.y, 360.0f);
+}
+
+void Character::UpdateState() {
+    const float dt = engine::Time::deltaTime();
+    UpdateHorizontalSpeed(dt);
+    UpdateVerticalSpeed(dt);
+
+    const Vec3 movement = GetMovementDirection() * _horizontalSpeed + math::kUp * _verticalSpeed;
+    if (_characterController) _characterController->Move(movement * dt);
+    OrientToTargetRotation(Util::SetY(movement, 0.0f));
+
+    const bool grounded = _characterController && _characterController->isGrounded();
+    if (grounded && !isGrounded_) {
+        // The first landing is the drop onto the track at spawn: no dust for it.
+        if (!foot) foot = true;
+        else if (ICharacterEffects* fx = ICharacterEffects::Current()) fx->SpawnJumpEffect(FootPosition());
+    }
+    isGrounded_ = grounded;
+#if STRIDEWELL_HAS_CHARACTER_ANIMATOR
+    if (_characterAnimator) _characterAnimator->UpdateState();
+#endif
+}
+
+void Character::UpdateHorizontalSpeed(float dt) {
+    const Vec3 input = math::ClampMagnitude(_movementInput, 1.0f);
+    _targetHorizontalSpeed = math::Magnitude(input) * MovementSettings.MaxHorizontalSpeed;
+    // Every fighter takes the run's factor, opponents included: steering hard speeds them up too.
+    if (const IRunContext* run = IRunContext::Current()) {
+        if (const PlayerInput* touch = run->RunPlayerInput()) {
+            if (adjustedSpeed > 1.0f) _targetHorizontalSpeed *= adjustedSpeed;
+            else _targetHorizontalSpeed *= touch->X();
+        }
+    }
+    _horizontalSpeed = math::MoveTowards(_horizontalSpeed, _targetHorizontalSpeed, kSpeedChangeRate * dt);
+}
+
+void Character::UpdateVerticalSpeed(float dt) {
+    const float fallLimit = -GravitySettings.MaxFallSpeed;
+    if (!isGrounded_) {
+        // Letting go of jump while rising cuts the jump short.
+        if (!_jumpInput && _verticalSpeed > 0.0f)
+            _verticalSpeed = math::MoveTowards(_verticalSpeed, fallLimit, MovementSettings.JumpAbortSpeed * dt);
+        _verticalSpeed = math::MoveTowards(_verticalSpeed, fallLimit, GravitySettings.Gravity * dt);
+    } else {
+        _verticalSpeed = -GravitySettings.GroundedGravity;
+        if (_jumpInput) {
+            _verticalSpeed = MovementSettings.JumpSpeed;
+            isGrounded_ = false;
+        }
+    }
+}
+
+Vec3 Character::GetMovementDirection() const {
+    // Without input the fighter coasts on in its last direction while its speed runs down.
+    const Vec3 dir = _hasMovementInput ? _movementInput : _lastMovementInput;
+    return math::ClampMagnitude(dir, 1.0f);
+}
+
+void Character::OrientToTargetRotation(const Vec3& horizontalMovement) {
+    engine::Transform* t = transform();
+    if (debug) {
+        debugFrom_ = t->position();
+        debugTo_ = debugFrom_ + horizontalMovement * 10.0f;
+    }
+    if (RotationSettings.OrientRotationToMovement() && math::SqrMagnitude(horizontalMovement) > 0.0f) {
+        const float dt = engine::Time::deltaTime();
+        const float speed =
+            math::Lerp(RotationSettings.MaxRotationSpeed, RotationSettings.MinRotationSpeed, math::Clamp01(dt * 10.0f));
+        const engine::Quat target = math::LookRotation(horizontalMovement, math::kUp);
+        t->SetRotation(math::RotateTowards(t->rotation(), target, speed * dt));
+    } else if (RotationSettings.UseControlRotation()) {
+        t->SetRotation(math::Euler(0.0f, _controlRotation.y, 0.0f));
+    }
+}
+
+Vec3 Character::FootPosition() const {
+#if STRIDEWELL_HAS_CHARACTER_ANIMATOR
+    if (_characterAnimator) return _characterAnimator->GetFootPosition();
+#endif
+    return transform()->position();
+}
+
+void Character::LeftFootStepEvent() {
+    ICharacterEffects* fx = ICharacterEffects::Current();
+    if (!fx) return;
+#if STRIDEWELL_HAS_CHARACTER_ANIMATOR
+    if (_characterAnimator) {
+        fx->SpawnFootStepEffect(_characterAnimator->GetLeftFootPosition());
+        return;
+    }
+#endif
+    fx->SpawnFootStepEffect(transform()->position());
+}
+
+void Character::RightFootStepEvent() {
+    ICharacterEffects* fx = ICharacterEffects::Current();
+    if (!fx) return;
+#if STRIDEWELL_HAS_CHARACTER_ANIMATOR
+    if (_characterAnimator) {
+        fx->SpawnFootStepEffect(_characterAnimator->GetRightFootPosition());
+        return;
+    }
+#endif
+    fx->SpawnFootStepEffect(transform()->position());
+}
+
+Vec3 Character::Velocity() const { return _characterController ? _characterController->velocity() : Vec3(0.0f); }
+Vec3 Character::HorizontalVelocity() const { return Util::SetY(Velocity(), 0.0f); }
+Vec3 Character::VerticalVelocity() const { return Util::Multiply(Velocity(), 0.0f, 1.0f, 0.0f); }
+
+}  // namespace Stridewell
+
+ENGINE_REGISTER_COMPONENT(Stridewell::Character, "Stridewell.Character", engine::Behaviour) {
+    t.Field("debug", &Stridewell::Character::debug);
+    t.Field("Controller", &Stridewell::Character::Controller);
+    t.Field("MovementSettings", &Stridewell::Character::MovementSettings);
+    t.Field("GravitySettings", &Stridewell::Character::GravitySettings);
+    t.Field("RotationSettings", &Stridewell::Character::RotationSettings);
+    t.Method("LeftFootStepEvent", &Stridewell::Character::LeftFootStepEvent);
+    t.Method("RightFootStepEvent", &Stridewell::Character::RightFootStepEvent);
+}

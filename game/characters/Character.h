@@ -1,0 +1,99 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "game/characters/GravitySettings.h"
+#include "game/characters/MovementSettings.h"
+#include "game/characters/RotationSettings.h"
+
+namespace engine {
+class CharacterController;
+}
+
+namespace Stridewell {
+
+class CharacterAnimator;
+class Controller;
+class PlayerController;
+
+// The movement motor of every fighter. It turns the controller's movement direction and jump
+// request into a horizontal and a vertical speed, moves the capsule once per physics step, turns
+// the body, fires the landing and footstep effects and feeds the animator. It also drives its
+// controller: wakes it, and calls it every frame and every physics step.
+class Character : public engine::Behaviour {
+public:
+    // Horizontal speed changes at this fixed rate, speeding up and slowing down alike (units/s²).
+    static constexpr float kSpeedChangeRate = 125.0f;
+
+    bool debug = false;  // keep the last orientation step's line (ten times the horizontal movement)
+    engine::Ref<Stridewell::Controller> Controller;  // the controller on this object
+    Stridewell::MovementSettings MovementSettings;
+    Stridewell::GravitySettings GravitySettings;
+    Stridewell::RotationSettings RotationSettings;
+    Stridewell::PlayerController* playerController = nullptr;  // the controller as crowd member, or null
+    float adjustedSpeed = 1.0f;  // this frame's speed factor
+    bool foot = false;           // set at the first landing; landing effects play only after it
+
+    // Called by the controllers every frame; the last call of a frame counts.
+    void SetMovementInput(const engine::Vec3& movementInput);
+    void SetJumpInput(bool jumpInput) { _jumpInput = jumpInput; }
+    engine::Vec2 GetControlRotation() const { return _controlRotation; }
+    // x = pitch, y = yaw, degrees; both wrapped into (-360, 360), the pitch then clamped.
+    void SetControlRotation(const engine::Vec2& controlRotation);
+    // Turns the body towards a horizontal movement (or to the control yaw); see RotationSettings.
+    void OrientToTargetRotation(const engine::Vec3& horizontalMovement);
+
+    // Foot contacts of the running clips (animation events).
+    void LeftFootStepEvent();
+    void RightFootStepEvent();
+
+    bool IsGrounded() const { return isGrounded_; }
+    bool IsPlayer() const { return isPlayer_; }
+    engine::Vec3 Velocity() const;
+    engine::Vec3 HorizontalVelocity() const;
+    engine::Vec3 VerticalVelocity() const;
+    Stridewell::CharacterAnimator* CharacterAnim() const { return _characterAnimator; }
+    engine::CharacterController* CharacterController() const { return _characterController; }
+
+    // The motor's working values, for the animation layer, tools and tests.
+    float TargetHorizontalSpeed() const { return _targetHorizontalSpeed; }
+    float HorizontalSpeed() const { return _horizontalSpeed; }
+    float VerticalSpeed() const { return _verticalSpeed; }
+    const engine::Vec3& MovementInput() const { return _movementInput; }
+    const engine::Vec3& LastMovementInput() const { return _lastMovementInput; }
+    bool HasMovementInput() const { return _hasMovementInput; }
+    bool JumpInput() const { return _jumpInput; }
+    // The last debug line (start, end) while debug is set.
+    const engine::Vec3& DebugLineFrom() const { return debugFrom_; }
+    const engine::Vec3& DebugLineTo() const { return debugTo_; }
+
+    void Awake() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+private:
+    bool IsIdleCrowdMember() const;
+    void UpdateState();
+    void UpdateHorizontalSpeed(float dt);
+    void UpdateVerticalSpeed(float dt);
+    engine::Vec3 GetMovementDirection() const;
+    engine::Vec3 FootPosition() const;
+
+    engine::CharacterController* _characterController = nullptr;
+    Stridewell::CharacterAnimator* _characterAnimator = nullptr;
+    float _targetHorizontalSpeed = 0.0f;
+    float _horizontalSpeed = 0.0f;
+    float _verticalSpeed = 0.0f;
+    engine::Vec2 _controlRotation{0.0f};
+    engine::Vec3 _movementInput{0.0f};
+    engine::Vec3 _lastMovementInput{0.0f};
+    bool _hasMovementInput = false;
+    bool _jumpInput = false;
+    bool isGrounded_ = false;
+    bool isPlayer_ = false;
+    engine::Vec3 debugFrom_{0.0f};
+    engine::Vec3 debugTo_{0.0f};
+};
+
+}  // namespace Stridewell

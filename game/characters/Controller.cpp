@@ -1,0 +1,9 @@
+#include "game/characters/Controller.h"
+
+#include "engine/core/Reflect.h"
+
+ENGINE_REGISTER_COMPONENT(Stridewell::Controller, "Stridewell.Controller", engine::Behaviour) {
+    t.Field("state", &Stridewell::Controller::state);
+    t.Field("damage", &Stridewell::Controller::damage);
+    t.Field("armor", &Stridewell::Controller::armor);
+}
