@@ -2,33 +2,105 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/core/Log.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RendererFactory.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/SdlInput.h"
+
+#include <SDL.h>
 
 #include <cstdio>
 
 namespace rookmarch::app {
 
+namespace {
+// Reads the window's events first thing each frame: input for the game, closing for the loop.
+class SdlEventPump final : public engine::EngineSystem {
+public:
+    const char* SystemName() const override { return "sdl-events"; }
+    void Input() override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) engine::Engine::Get().Quit();
+            engine::FeedSdlEvent(e);
+        }
+    }
+};
+}  // namespace
+
 struct Platform::State {
     Options options;
+    std::unique_ptr<SdlEventPump> pump;
+    std::unique_ptr<engine::EventSystem> events;
+    std::unique_ptr<engine::RenderSystem> render;
 };
 
 Platform::Platform() : state_(std::make_unique<State>()) {}
-Platform::~Platform() = default;
+Platform::~Platform() { Stop(); }
 
-int Platform::Start(const Options& options, const std::string& /*assets*/, const std::string& /*dataDir*/) {
-    state_->options = options;
-    if (!options.screenshot.empty()) {
-        std::fprintf(stderr, "--screenshot: offscreen rendering is not in this build yet\n");
-        return 2;
+int Platform::Start(const Options& options, const std::string& assets, const std::string& /*dataDir*/) {
+    State& s = *state_;
+    s.options = options;
+    engine::Engine& engine = engine::Engine::Get();
+
+    engine::RendererSettings rs;
+    // A screenshot always renders offscreen, so it works with no display at all.
+    rs.kind = options.headless && options.screenshot.empty() ? engine::RendererKind::Null : engine::RendererKind::OpenGL;
+    rs.offscreen = !options.screenshot.empty();
+    rs.width = options.windowWidth;
+    rs.height = options.windowHeight;
+    rs.assetsDir = assets;
+    auto renderer = engine::CreateRenderer(rs);
+    if (!renderer) {
+        std::fprintf(stderr, "rookmarch: %s\n", renderer.error.c_str());
+        return 1;
     }
+    engine::Screen::Set(rs.width, rs.height, engine::Screen::dpi());
+
+    if (!options.headless && options.screenshot.empty()) {
+        s.pump = std::make_unique<SdlEventPump>();
+        engine.AddSystem(s.pump.get());
+    }
+    s.events = std::make_unique<engine::EventSystem>();
+    engine.AddSystem(s.events.get());
+
     engine::AudioSystem::Install(options.headless);
+
+    s.render = std::make_unique<engine::RenderSystem>(std::move(renderer.backend));
+    engine.AddSystem(s.render.get());
+    if (!options.screenshot.empty()) s.render->RequestScreenshot(options.screenshot, options.atFrame);
     return 0;
 }
 
-int Platform::AfterFrame(long long /*frame*/) { return 0; }
+int Platform::AfterFrame(long long /*frame*/) {
+    State& s = *state_;
+    if (!s.render) return 0;
+    if (!s.render->fatalError().empty()) {
+        std::fprintf(stderr, "rookmarch: %s\n", s.render->fatalError().c_str());
+        return 1;
+    }
+    if (!s.render->screenshotError().empty()) {
+        std::fprintf(stderr, "rookmarch: %s\n", s.render->screenshotError().c_str());
+        return 1;
+    }
+    if (s.render->screenshotTaken()) return -1;
+    return 0;
+}
 
-bool Platform::PacedByDisplay() const { return false; }
+bool Platform::PacedByDisplay() const { return state_->render && !state_->options.headless; }
 
-void Platform::Stop() {}
+void Platform::Stop() {
+    State& s = *state_;
+    engine::Engine& engine = engine::Engine::Get();
+    if (s.render) engine.RemoveSystem(s.render.get());
+    if (s.events) engine.RemoveSystem(s.events.get());
+    if (s.pump) engine.RemoveSystem(s.pump.get());
+    s.render.reset();
+    s.events.reset();
+    s.pump.reset();
+}
 
 }  // namespace rookmarch::app

@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
         scenes.LoadSceneNow(scenes.buildList()[0]);
     } catch (const engine::DataError& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        platform.Stop();
         engine.Shutdown();
+        platform.Stop();
         return 1;
     }
 
@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    platform.Stop();
+    // Scenes unload while the backends still exist; then the backends go.
     engine.Shutdown();
+    platform.Stop();
     return exitCode;
 }
