@@ -1,0 +1,208 @@
+#include "CharacterTestFixture.h"
+
+#include "game/characters/FixedTouchField.h"
+
+#include <cmath>
+
+using engine::GameObject;
+using engine::Input;
+using engine::Vec2;
+using Stridewell::MoveType;
+using Stridewell::PlayerInput;
+
+namespace {
+
+class PlayerInputTest : public CharacterTest {
+protected:
+    void SetUp() override {
+        CharacterTest::SetUp();
+        field_ = GameObject::Create("TouchField")->AddComponent<FixedTouchField>();
+        GameObject* go = GameObject::Create("PlayerInput");
+        go->SetActive(false);
+        input_ = go->AddComponent<PlayerInput>();
+        input_->fixedTouchField = field_;
+        go->SetActive(true);
+        run_.input = input_;
+    }
+
+    // One frame in which `members` running crowd members each advance the input once.
+    void Frame(int members = 1) {
+        Step();
+        for (int i = 0; i < members; ++i) input_->UpdateInput();
+    }
+    // Finger 0 goes down at `at`; the frame runs.
+    void Press(Vec2 at = {540, 400}, int members = 1) {
+        finger_ = at;
+        Input::FeedTouchDown(0, at);
+        Frame(members);
+    }
+    // The finger moves by `screenPixels` and the frame runs.
+    void Drag(Vec2 screenPixels, int members = 1) {
+        finger_ += screenPixels;
+        Input::FeedTouchMove(0, finger_);
+        Frame(members);
+    }
+    void Release(int members = 1) {
+        Input::FeedTouchUp(0, finger_);
+        Frame(members);
+    }
+
+    FixedTouchField* field_ = nullptr;
+    PlayerInput* input_ = nullptr;
+    Vec2 finger_{0.0f};
+};
+
+}  // namespace
+
+TEST_F(PlayerInputTest, TouchWithoutDragRunsStraightAheadAndLiftingStops) {
+    Press();
+    EXPECT_TRUE(field_->IsPressed());
+    EXPECT_EQ(input_->MoveInput(), Vec2(0, 1));
+    EXPECT_TRUE(input_->HasMoveInput());
+    Frame();
+    EXPECT_EQ(input_->MoveInput(), Vec2(0, 1));  // a finger held still keeps full forward input
+    Release();
+    EXPECT_EQ(input_->MoveInput(), Vec2(0, 0));
+    EXPECT_FALSE(input_->HasMoveInput());
+    EXPECT_EQ(input_->LastMoveInput(), Vec2(0, 1));
+}
+
+TEST_F(PlayerInputTest, TouchFieldScalesTheDragAndKeepsTheLastOne) {
+    Press();
+    EXPECT_EQ(field_->TouchDist(), Vec2(0, 0));
+    Drag({30, -10});
+    EXPECT_NEAR(field_->TouchDist().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(field_->TouchDist().y, -1.0f, 1e-4f);
+    Frame();
+    EXPECT_EQ(field_->TouchDist(), Vec2(0, 0));
+    Drag({10, 0});
+    Release();
+    EXPECT_EQ(field_->TouchDist(), Vec2(0, 0));
+    EXPECT_NEAR(field_->LastTouchDist().x, 1.0f, 1e-4f);
+}
+
+TEST_F(PlayerInputTest, SmallSidewaysDragStaysInsideTheDeadZone) {
+    Press();
+    // 10 pixels is one scaled unit: n.x = 1/sqrt(2), k = (1 + 5) / 60 = 0.1, so x reaches 0.0707.
+    Drag({10, 0});
+    EXPECT_NEAR(input_->x, 0.1f / std::sqrt(2.0f), 1e-4f);
+    EXPECT_EQ(input_->MoveInput().x, 0.0f);
+    EXPECT_EQ(input_->MoveInput().y, input_->y);
+    // Keep dragging and the smoothed x leaves the dead zone: now it steers.
+    for (int i = 0; i < 3; ++i) Drag({10, 0});
+    EXPECT_GT(input_->x, 0.2f);
+    EXPECT_EQ(input_->MoveInput().x, input_->x);
+}
+
+TEST_F(PlayerInputTest, StopAllKeepsEverythingZeroUntilAZoneLiftsIt) {
+    input_->moveType = MoveType::StopAll;
+    Press();
+    EXPECT_EQ(input_->y, 0.0f);  // the touch does not start the crowd
+    for (int i = 0; i < 5; ++i) Drag({40, 5});
+    EXPECT_EQ(input_->MoveInput(), Vec2(0, 0));
+    EXPECT_EQ(input_->moveType, MoveType::StopAll);
+
+    input_->moveType = MoveType::None;  // another zone
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_GT(input_->MoveInput().y, 0.2f);
+}
+
+struct SideCase {
+    const char* name;
+    MoveType zone;
+    float blockedDrag;  // screen pixels per frame towards the blocked side
+};
+
+class PlayerInputSideTest : public PlayerInputTest, public ::testing::WithParamInterface<SideCase> {};
+
+TEST_P(PlayerInputSideTest, BlockedSideStaysZeroAndTheOtherSideLiftsTheZone) {
+    const SideCase c = GetParam();
+    input_->moveType = c.zone;
+    Press();
+    for (int i = 0; i < 5; ++i) Drag({c.blockedDrag, 0});
+    EXPECT_EQ(input_->x, 0.0f);
+    EXPECT_EQ(input_->moveType, c.zone);
+    Drag({-c.blockedDrag, 0});
+    EXPECT_NE(input_->x, 0.0f);
+    EXPECT_EQ(input_->x > 0, c.blockedDrag < 0);
+    EXPECT_EQ(input_->moveType, MoveType::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, PlayerInputSideTest,
+                         ::testing::Values(SideCase{"StopLeft", MoveType::StopLeft, -40.0f},
+                                           SideCase{"StopRight", MoveType::StopRight, 40.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerInputTest, WithoutControlTheInputIsZeroWhateverTheFinger) {
+    Press();
+    PlayerInput::canControl = false;
+    for (int i = 0; i < 5; ++i) Drag({50, 0});
+    EXPECT_EQ(input_->MoveInput(), Vec2(0, 0));
+    EXPECT_EQ(input_->x, 0.0f);
+    EXPECT_EQ(input_->y, 0.0f);
+    // Activating the input hands control back.
+    input_->gameObject()->SetActive(false);
+    input_->gameObject()->SetActive(true);
+    EXPECT_TRUE(PlayerInput::canControl);
+}
+
+TEST_F(PlayerInputTest, PointerOtherThanZeroIsReadThroughTheMouse) {
+    // A desktop click: pointer -1, sampled at the mouse.
+    Input::FeedMouseMove({300, 300});
+    Input::FeedMouseButton(0, true);
+    Frame();
+    EXPECT_EQ(field_->PointerId, -1);
+    Input::FeedMouseMove({350, 300});
+    Frame();
+    EXPECT_NEAR(field_->TouchDist().x, 5.0f, 1e-4f);
+
+    // A first finger with id 3: the mouse follows it, so the drag still reads right.
+    Input::FeedMouseButton(0, false);
+    Frame();
+    Input::FeedTouchDown(3, {100, 100});
+    Frame();
+    EXPECT_EQ(field_->PointerId, 3);
+    Input::FeedTouchMove(3, {80, 100});
+    Frame();
+    EXPECT_NEAR(field_->TouchDist().x, -2.0f, 1e-4f);
+}
+
+TEST_F(PlayerInputTest, EachRunningMemberAppliesTheLerpOnce) {
+    Press();
+    // Drag of 3 scaled units, 3 members: x = n.x * (1 - (1 - k)^3).
+    Drag({30, 0}, 3);
+    const float d = 3.0f;
+    const float nx = d / std::sqrt(d * d + 1.0f);
+    const float k = (1.0f / 60.0f) * (d + 5.0f);
+    EXPECT_NEAR(input_->x, nx * (1.0f - std::pow(1.0f - k, 3.0f)), 1e-5f);
+
+    // The same drag with one member moves x less.
+    Release();
+    Press();
+    Drag({30, 0}, 1);
+    EXPECT_NEAR(input_->x, nx * k, 1e-5f);
+}
+
+TEST_F(PlayerInputTest, SpeedFactorAndJumpButton) {
+    input_->x = 0.3f;
+    EXPECT_FLOAT_EQ(input_->X(), 1.0f);
+    input_->x = -0.9f;
+    EXPECT_FLOAT_EQ(input_->X(), 1.5f);
+    input_->x = 0.0f;
+
+    Input::FeedButton("Jump", true);
+    Frame();
+    EXPECT_TRUE(input_->JumpInput());
+    Input::FeedButton("Jump", false);
+    Frame();
+    EXPECT_FALSE(input_->JumpInput());
+}
+
+TEST_F(PlayerInputTest, InactiveInputDoesNotHearTheField) {
+    input_->gameObject()->SetActive(false);
+    Input::FeedTouchDown(0, {10, 10});
+    Step();
+    EXPECT_EQ(input_->y, 0.0f);
+    EXPECT_EQ(field_->pointerDown.ListenerCount(), 0);
+    EXPECT_TRUE(field_->IsPressed());
+}
