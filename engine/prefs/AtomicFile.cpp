@@ -34,7 +34,8 @@ bool SyncDirectory(const std::filesystem::path& dir, std::string& error) {
         error = SystemError("cannot open directory", dir, errno);
         return false;
     }
-    bool ok = ::fsync(fd) == 0;
+    // Some file systems cannot sync a directory (EINVAL); there is nothing more to do on them.
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
     int err = errno;
     ::close(fd);
     if (!ok) error = SystemError("cannot sync directory", dir, err);
