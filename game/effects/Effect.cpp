@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/effects/ObjectPool.h"
 
@@ -12,17 +13,29 @@ ENGINE_REGISTER_COMPONENT(Effect, "rookmarch.controller.Effect", engine::Behavio
     t.Method("Init", &Effect::Init);
 }
 
+namespace {
+// Same slack the engine's timed waits allow, so a 5 s lifetime ends on the frame that reaches 5 s.
+constexpr float kTimeSlack = 1e-6f;
+}  // namespace
+
 void Effect::Awake() { templateRotation_ = transform()->localRotation(); }
 
 void Effect::Init(const std::string& name) { StartLifetime(name); }
 
-int Effect::StartLifetime(const std::string& name) { return StartCoroutine(Lifetime(name)); }
+void Effect::StartLifetime(std::string_view name) {
+    if (!gameObject()->activeInHierarchy()) return;  // like a routine, it cannot start while off
+    poolKey_.assign(name);
+    returnAt_ = engine::Time::time() + time;
+    pending_ = true;
+}
 
-engine::Coroutine Effect::Lifetime(std::string name) {
-    co_await engine::WaitForSeconds(time);
-    // Deactivating first stops this routine's owner from being handed out while still visible.
+void Effect::OnDisable() { pending_ = false; }
+
+void Effect::Update() {
+    if (!pending_ || engine::Time::time() < returnAt_ - kTimeSlack) return;
+    pending_ = false;
     gameObject()->SetActive(false);
-    ObjectPool::Set(name, this);
+    ObjectPool::Set(poolKey_, this);
 }
 
 }  // namespace rookmarch::controller

@@ -1,8 +1,8 @@
 #include "game/effects/Sound.h"
 
-#include "engine/core/DataError.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
 #include "game/effects/ObjectPool.h"
 
 #include <algorithm>
@@ -17,6 +17,10 @@ ENGINE_REGISTER_COMPONENT(Sound, "rookmarch.controller.Sound", engine::Behaviour
 
 int Sound::priority = 0;
 
+namespace {
+constexpr float kTimeSlack = 1e-6f;
+}  // namespace
+
 void Sound::Play(const engine::AudioClipPtr& clip, float time, float sparialBlend) {
     engine::AudioSource* s = source.Get();
     if (!s) throw std::logic_error("Sound '" + gameObject()->name() + "': its source is not set");
@@ -25,11 +29,17 @@ void Sound::Play(const engine::AudioClipPtr& clip, float time, float sparialBlen
     s->priority = priority;
     s->Play();
     priority = std::min(priority + 1, kMaxPriority);
-    StartCoroutine(ReturnAfter(time));
+    if (!gameObject()->activeInHierarchy()) return;  // an inactive carrier never comes back, like a routine
+    returnAt_ = engine::Time::time() + time;
+    pending_ = true;
 }
 
-engine::Coroutine Sound::ReturnAfter(float time) {
-    co_await engine::WaitForSeconds(time);
+// Switched off early by someone else: the errand is dropped and the carrier stays out of the pool.
+void Sound::OnDisable() { pending_ = false; }
+
+void Sound::Update() {
+    if (!pending_ || engine::Time::time() < returnAt_ - kTimeSlack) return;
+    pending_ = false;
     ObjectPool::Set(std::type_index(typeid(Sound)), this);
     gameObject()->SetActive(false);
     priority = std::max(priority - 1, 0);

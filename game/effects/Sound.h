@@ -3,7 +3,6 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Coroutine.h"
 #include "engine/core/Ref.h"
 
 namespace rookmarch::controller {
@@ -22,9 +21,15 @@ public:
     // Plays `clip` on the source with the given spatial blend; after `time` seconds the carrier is
     // stored in the pool and deactivated, which ends the sound whatever the clip's length.
     void Play(const engine::AudioClipPtr& clip, float time, float sparialBlend);
+    bool inFlight() const { return pending_; }
+
+    void OnDisable() override;
+    void Update() override;
 
 private:
-    engine::Coroutine ReturnAfter(float time);
+    // A countdown, not a routine: no allocation per hit sound once the pool is warm.
+    float returnAt_ = 0.0f;
+    bool pending_ = false;
 };
 
 }  // namespace rookmarch::controller

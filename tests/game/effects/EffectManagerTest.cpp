@@ -412,3 +412,52 @@ TEST_F(EffectsTest, MotorsLandingAndFootstepsReachTheRegisteredManager) {
     EXPECT_EQ(Stridewell::ICharacterEffects::Current(), nullptr) << "never left pointing at a dead manager";
     EXPECT_EQ(EffectManager::Instance, nullptr);
 }
+
+namespace {
+
+// A finale-like routine: waits, then bursts a row of effects and sounds from inside the routine.
+class BurstRoutine : public engine::Behaviour {
+public:
+    EffectManager* manager = nullptr;
+    engine::Coroutine Run() {
+        co_await engine::WaitForSeconds(0.25f);
+        for (int i = 0; i < 40; ++i) {
+            manager->SpawnEnemyBloodEffect(Vec3(float(i), 0, 0));
+            manager->SpawnKeySound(Vec3(float(i), 0, 0));
+        }
+        co_await engine::NextFrame();
+        done = true;
+    }
+    bool done = false;
+};
+
+}  // namespace
+
+TEST_F(EffectsTest, EffectsCanBeRequestedFromInsideARoutine) {
+    EffectManager* m = MakeManager();
+    auto* r = engine::GameObject::Create("Finale")->AddComponent<BurstRoutine>();
+    r->manager = m;
+    r->StartCoroutine(r->Run());
+    Step(3);
+    EXPECT_TRUE(r->done);
+    EXPECT_EQ(ActiveEffects(*m->transform()).size(), 40u);
+    StepTo(6.0f);
+    EXPECT_EQ(ObjectPool::Count(EffectManager::kEnemyBloodKey), 40);
+    EXPECT_EQ(Sound::priority, 0);
+}
+
+TEST_F(EffectsTest, InitStartsTheSameLifetimeUnderAnyKey) {
+    engine::GameObject* go = engine::GameObject::Create("Sparkle");
+    auto* fx = go->AddComponent<Effect>();
+    fx->time = 0.5f;
+    fx->Init("Sparkle_fx");
+    StepTo(0.25f);
+    EXPECT_TRUE(go->activeSelf());
+    StepTo(0.5f);
+    EXPECT_FALSE(go->activeSelf());
+    EXPECT_EQ(ObjectPool::Get<Effect>("Sparkle_fx"), fx);
+
+    fx->Init("Sparkle_fx");  // off: nothing starts, as with a routine on an inactive object
+    StepTo(2.0f);
+    EXPECT_EQ(ObjectPool::Count("Sparkle_fx"), 0);
+}
