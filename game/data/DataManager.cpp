@@ -1,0 +1,258 @@
+#include "game/data/DataManager.h"
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/DataError.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
+#include "game/data/GameConfig.h"
+#include "game/data/LevelTables.h"
+#include "game/data/StatFormulas.h"
+#include "game/data/UserDataJson.h"
+#include "game/services/AnalyticsManager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace rookmarch::managers {
+
+engine::Ref<DataManager> DataManager::Instance;
+
+namespace {
+
+AnalyticsManager* Analytics() { return AnalyticsManager::Instance.Get(); }
+
+// A free key for a record that could not be read; earlier kept texts are never replaced.
+// Returns "" when this very text is kept already (the same bad record seen at an earlier start).
+std::string CorruptKeyFor(const engine::PrefsStore& prefs, const std::string& text) {
+    for (int i = 1;; ++i) {
+        const std::string key = i == 1 ? std::string(DataManager::kCorruptUserDataKey)
+                                       : fmt::format("{}_{}", DataManager::kCorruptUserDataKey, i);
+        if (!prefs.HasKey(key)) return key;
+        if (prefs.GetString(key) == text) return {};
+    }
+}
+
+}  // namespace
+
+void DataManager::Awake() {
+    // Tables first: a manager whose tables cannot be read must not become the registered one,
+    // and it must not have touched the progress record.
+    LoadLevelConfig();
+    LoadLevelBossConfig();
+    if (!Instance) Instance = this;
+    engine::DontDestroyOnLoad(gameObject());
+    engine::Time::SetTargetFrameRate(60);
+    LoadUserData();
+    runtimeData_ = RuntimeData{};
+}
+
+void DataManager::OnDestroy() {
+    if (Instance == this) Instance.Reset();
+}
+
+// ---- progress record ---------------------------------------------------------------------------
+
+void DataManager::LoadUserData() {
+    engine::PrefsStore& prefs = engine::Prefs::Instance();
+    const std::string text = prefs.GetString(kUserDataKey);
+    if (text.empty()) {
+        userData_ = UserData{};
+        return;
+    }
+    UserDataReadResult read = UserDataFromJson(text);
+    userData_ = read.data;
+    if (read.problem.empty()) return;
+    // Keep the text the player's progress came from; the next save replaces "USER_DATA".
+    const std::string key = CorruptKeyFor(prefs, text);
+    if (!key.empty()) prefs.SetString(key, text);
+    engine::Log::Warn("progress record \"{}\" in {}: {}; unreadable values start afresh, the stored text is kept "
+                      "under \"{}\"",
+                      kUserDataKey, prefs.IsPersistent() ? prefs.FilePath().string() : std::string("the prefs store"),
+                      read.problem, key.empty() ? std::string(kCorruptUserDataKey) + "*" : key);
+}
+
+void DataManager::SaveUserData() { engine::Prefs::Instance().SetString(kUserDataKey, UserDataToJson(userData_)); }
+
+void DataManager::AddGold(int _gold) {
+    userData_.Gold += _gold;
+    UpdateGoldCallback.Invoke(userData_.Gold);
+    SaveUserData();
+}
+
+void DataManager::TryUpLevel() {
+    if (userData_.CurrentBonusLevel == -1) {
+        if (userData_.CurrentLevel + 1 >= static_cast<int>(rawLevels_.size())) return;  // the last level stays
+        userData_.CurrentLevel += 1;
+        if (userData_.CurrentLevel % 3 == 0) userData_.CurrentBonusLevel = 0;
+        if (AnalyticsManager* a = Analytics()) a->PushLevelMapProperty(userData_.CurrentLevel);
+    } else {
+        userData_.CurrentBonusLevel = -1;
+    }
+    SaveUserData();
+}
+
+int DataManager::GetCurrentEnemiesCount() {
+    if (userData_.CurrentCountEnemies == 0) {
+        userData_.CurrentCountEnemies = GetCurrentLevelBossConfig().front().sum_crept;
+        SaveUserData();
+    }
+    return userData_.CurrentCountEnemies;
+}
+
+void DataManager::SetCurrentEnemiesCount(int count) {
+    userData_.CurrentCountEnemies = std::max(0, count);
+    SaveUserData();
+}
+
+int DataManager::GetCurrentBossArmor(int maxArmor) {
+    if (userData_.CurrentBossArmor != 0) return userData_.CurrentBossArmor;
+    userData_.CurrentBossArmor = maxArmor;
+    SaveUserData();
+    return userData_.CurrentBossArmor;
+}
+
+void DataManager::SetCurrentBossArmor(int armor) {
+    userData_.CurrentBossArmor = std::max(0, armor);
+    SaveUserData();
+}
+
+// ---- settings flags ----------------------------------------------------------------------------
+
+bool DataManager::IsOn(const char* key) const { return engine::Prefs::Instance().GetInt(key, 1) == 1; }
+
+void DataManager::TurnFlag(const char* key) { engine::Prefs::Instance().SetInt(key, IsOn(key) ? 0 : 1); }
+
+void DataManager::TurnSound() { TurnFlag(kSoundKey); }
+bool DataManager::IsOnSound() const { return IsOn(kSoundKey); }
+void DataManager::TurnVibration() { TurnFlag(kVibrationKey); }
+bool DataManager::IsOnVibration() const { return IsOn(kVibrationKey); }
+
+// ---- level tables ------------------------------------------------------------------------------
+
+void DataManager::LoadLevelConfig() {
+    engine::AssetDatabase& db = engine::AssetDatabase::Get();
+    std::vector<LevelConfig> rows = ReadLevelTable(db.ReadText(levelConfigJson), levelConfigJson);
+    // Every level index needs a row; without one no level can be played at all.
+    if (rows.empty()) throw engine::DataError(levelConfigJson, "", "the level table has no rows");
+    levelConfigs_ = ModuleLists(rows);
+    rawLevels_ = std::move(rows);
+}
+
+void DataManager::LoadLevelBossConfig() {
+    engine::AssetDatabase& db = engine::AssetDatabase::Get();
+    std::vector<LevelBossConfig> rows = ReadLevelBossTable(db.ReadText(levelBossConfigJson), levelBossConfigJson);
+    levelBossConfigs_ = GroupByLevel(rows);
+    rawLevelBoss_ = std::move(rows);
+}
+
+int DataManager::CurrentLevelIndex() const {
+    const int count = static_cast<int>(rawLevels_.size());
+    if (count == 0) throw engine::DataError(levelConfigJson, "", "the level table is not loaded or has no rows");
+    // A record from a longer table plays the last level; a negative one (edited by hand) the first.
+    return std::clamp(userData_.CurrentLevel, 0, count - 1);
+}
+
+const std::vector<int>& DataManager::GetCurrentLevelConfig() const {
+    return levelConfigs_[static_cast<size_t>(CurrentLevelIndex())];
+}
+
+const LevelConfig& DataManager::GetCurrentRawLevelConfig() const {
+    return rawLevels_[static_cast<size_t>(CurrentLevelIndex())];
+}
+
+const std::vector<LevelBossConfig>& DataManager::GetCurrentLevelBossConfig() const {
+    const int level = CurrentLevelIndex();
+    const auto it = levelBossConfigs_.find(level);
+    if (it == levelBossConfigs_.end() || it->second.empty())
+        throw engine::DataError(levelBossConfigJson, "",
+                                fmt::format("level {} has no boss rows (every level index needs a row with "
+                                            "\"level\": {})",
+                                            level, level));
+    return it->second;
+}
+
+// ---- combat numbers ----------------------------------------------------------------------------
+
+int DataManager::GetAttackHero() const { return stats::AttackHero(userData_.Attack); }
+int DataManager::GetDefendHero() const { return stats::DefendHero(userData_.Defend); }
+int DataManager::GetAttackEnemies(int lv) { return stats::AttackEnemies(lv); }
+int DataManager::GetDefendEnemies(int lv) { return stats::DefendEnemies(lv); }
+int DataManager::GetAttackBoss(int lv) { return stats::AttackBoss(lv); }
+int DataManager::GetDefendBoss(int lv) { return stats::DefendBoss(lv); }
+
+// ---- upgrades ----------------------------------------------------------------------------------
+
+bool DataManager::CanUpgradeAtk() const { return userData_.Gold >= userData_.AttackRequired; }
+bool DataManager::CanUpgradeDefend() const { return userData_.Gold >= userData_.DefendRequired; }
+bool DataManager::CanUpgradeGold() const { return userData_.Gold >= userData_.GoldRequired; }
+
+bool DataManager::UpgradeAttack(bool free) { return Upgrade(UpgradeKind::Attack, free); }
+bool DataManager::UpgradeDefend(bool free) { return Upgrade(UpgradeKind::Defend, free); }
+bool DataManager::UpgradeGold(bool free) { return Upgrade(UpgradeKind::Gold, free); }
+
+bool DataManager::Upgrade(UpgradeKind kind, bool free) {
+    UserData& u = userData_;
+    int* level = nullptr;
+    int* price = nullptr;
+    int* equipment = nullptr;
+    size_t equipmentCount = 0;
+    const char* paidName = nullptr;
+    const char* freeName = nullptr;
+    switch (kind) {
+        case UpgradeKind::Attack:
+            level = &u.Attack, price = &u.AttackRequired, equipment = &u.SwordIndex;
+            equipmentCount = gameConfig ? gameConfig->swordPrefabs.size() : 0;
+            paidName = "out_upgrade_attack", freeName = "upgrade_attack";
+            break;
+        case UpgradeKind::Defend:
+            level = &u.Defend, price = &u.DefendRequired, equipment = &u.ShieldIndex;
+            equipmentCount = gameConfig ? gameConfig->shieldPrefabs.size() : 0;
+            paidName = "out_upgrade_defense", freeName = "upgrade_defense";
+            break;
+        case UpgradeKind::Gold:
+            level = &u.GoldIncrease, price = &u.GoldRequired;
+            paidName = "out_upgrade_gold", freeName = "upgrade_gold";
+            break;
+    }
+    const auto result = [&] { return kind == UpgradeKind::Defend ? u.ShieldIndex >= 0 : u.SwordIndex >= 0; };
+
+    if (u.Gold < *price && !free) return result();
+
+    if (free) {
+        if (AnalyticsManager* a = Analytics())
+            a->PushEventOpenAds(u.CurrentLevel, AnalyticsManager::Parameter::Int(freeName, 1));
+    } else {
+        const int paid = *price;
+        AddGold(-paid);
+        if (AnalyticsManager* a = Analytics())
+            a->PushEventGold(u.CurrentLevel, AnalyticsManager::Parameter::Int(paidName, paid));
+    }
+
+    // A new item every five upgrades, counting from the first; an empty list shows none.
+    if (equipment && *level % 5 == 0 && equipmentCount > 0)
+        *equipment = std::min(*equipment + 1, static_cast<int>(equipmentCount) - 1);
+
+    *level += 1;
+    *price += 150;
+
+    if (kind != UpgradeKind::Gold) UpdateStatCallback.Invoke();
+    SaveUserData();
+    return result();
+}
+
+}  // namespace rookmarch::managers
+
+using rookmarch::managers::DataManager;
+
+ENGINE_REGISTER_COMPONENT(DataManager, "rookmarch.managers.DataManager", engine::Behaviour) {
+    t.Field("gameConfig", &DataManager::gameConfig);
+    t.Field("levelConfigJson", &DataManager::levelConfigJson);
+    t.Field("levelBossConfigJson", &DataManager::levelBossConfigJson);
+    t.Method("TurnSound", &DataManager::TurnSound);
+    t.Method("TurnVibration", &DataManager::TurnVibration);
+    t.Method("SaveUserData", &DataManager::SaveUserData);
+}

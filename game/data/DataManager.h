@@ -1,0 +1,114 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "game/data/CallbackList.h"
+#include "game/data/LevelConfig.h"
+#include "game/data/RuntimeData.h"
+#include "game/data/UserData.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rookmarch::util {
+class GameConfig;
+}
+
+namespace rookmarch::managers {
+
+// The one long-lived manager: the progress record, the settings flags, the level tables, the
+// combat numbers and the upgrades. Lives in the loading scene and survives every scene load.
+class DataManager : public engine::Behaviour {
+public:
+    // Prefs keys.
+    static constexpr const char* kUserDataKey = "USER_DATA";
+    static constexpr const char* kCorruptUserDataKey = "USER_DATA_CORRUPT";
+    static constexpr const char* kSoundKey = "SOUND";
+    static constexpr const char* kVibrationKey = "VIBRATION";
+
+    util::CallbackList<int> UpdateGoldCallback;  // new balance, after every gold change
+    util::CallbackList<> UpdateStatCallback;     // after an attack or defence upgrade
+
+    // The registered manager; the first one that wakes keeps the place.
+    static engine::Ref<DataManager> Instance;
+
+    // Scene data.
+    std::shared_ptr<util::GameConfig> gameConfig;                 // "gameConfig.json"
+    std::string levelConfigJson = "tables/levels.json";           // asset path of the level table
+    std::string levelBossConfigJson = "tables/levels_boss.json";  // asset path of the boss-level table
+
+    UserData& userData() { return userData_; }
+    const UserData& userData() const { return userData_; }
+    const std::vector<std::vector<int>>& levelConfigs() const { return levelConfigs_; }
+    const std::map<int, std::vector<LevelBossConfig>>& levelBossConfigs() const { return levelBossConfigs_; }
+    const std::vector<LevelConfig>& rawLevels() const { return rawLevels_; }
+    const std::vector<LevelBossConfig>& rawLevelBoss() const { return rawLevelBoss_; }
+    RuntimeData& runtimeData() { return runtimeData_; }
+    void SetRuntimeData(const RuntimeData& data) { runtimeData_ = data; }
+
+    // Wake-up: reads both tables first (a bad table throws engine::DataError naming the file and
+    // the row, and this manager is then not registered), then registers, keeps its object across
+    // scene loads, sets 60 frames per second and loads the record.
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Progress record.
+    void LoadUserData();
+    void SaveUserData();
+    void AddGold(int _gold);
+    void TryUpLevel();
+    int GetCurrentEnemiesCount();
+    void SetCurrentEnemiesCount(int count);
+    int GetCurrentBossArmor(int maxArmor);
+    void SetCurrentBossArmor(int armor);
+
+    // Settings flags; absent means on.
+    void TurnSound();
+    bool IsOnSound() const;
+    void TurnVibration();
+    bool IsOnVibration() const;
+
+    // Level tables. Throw engine::DataError for a bad table text.
+    void LoadLevelConfig();
+    void LoadLevelBossConfig();
+    // Row of the current level: CurrentLevel, or the last row for a record past the end.
+    int CurrentLevelIndex() const;
+    const std::vector<int>& GetCurrentLevelConfig() const;
+    const LevelConfig& GetCurrentRawLevelConfig() const;
+    // Throws engine::DataError naming the level when the boss table has no rows for it.
+    const std::vector<LevelBossConfig>& GetCurrentLevelBossConfig() const;
+
+    // Combat numbers.
+    int GetAttackHero() const;
+    int GetDefendHero() const;
+    static int GetAttackEnemies(int lv);
+    static int GetDefendEnemies(int lv);
+    static int GetAttackBoss(int lv);
+    static int GetDefendBoss(int lv);
+
+    // Upgrades; `free` when a rewarded video paid. Each returns whether the crowd has its
+    // equipment (sword for attack and gold income, shield for defence).
+    bool UpgradeAttack(bool free);
+    bool UpgradeDefend(bool free);
+    bool UpgradeGold(bool free);
+    bool CanUpgradeAtk() const;
+    bool CanUpgradeDefend() const;
+    bool CanUpgradeGold() const;
+
+private:
+    enum class UpgradeKind { Attack, Defend, Gold };
+    bool Upgrade(UpgradeKind kind, bool free);
+    void TurnFlag(const char* key);
+    bool IsOn(const char* key) const;
+
+    UserData userData_;
+    std::vector<std::vector<int>> levelConfigs_;
+    std::map<int, std::vector<LevelBossConfig>> levelBossConfigs_;
+    std::vector<LevelConfig> rawLevels_;
+    std::vector<LevelBossConfig> rawLevelBoss_;
+    RuntimeData runtimeData_;
+};
+
+}  // namespace rookmarch::managers
