@@ -19,7 +19,8 @@ namespace {
 using rookmarch::managers::EffectManager;
 
 // A crowd clash, frame after frame: 30 fighters hit, 4 die and bleed, the running loop is driven.
-// After the warm-up the pools hold every burst and carrier the clash needs.
+// After the warm-up the pools hold nearly every burst and carrier the clash needs; objects_created
+// counts the few made later, when the random sound gaps reach a new peak of carriers in flight.
 void BM_EffectsCrowdClashFrame(benchmark::State& state) {
     engine::EngineSettings s;
     s.assetRoot = ROOKMARCH_SOURCE_DIR "/assets";
