@@ -3,12 +3,11 @@
 #include "engine/core/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/CollisionFlags.h"
+#include "engine/physics/ControllerColliderHit.h"
 
 #include <vector>
 
 namespace engine {
-
-struct ControllerColliderHit;
 
 // An upright capsule moved by collide-and-slide: it never passes through solid colliders or other
 // capsules, climbs steps up to stepOffset, does not walk up slopes steeper than slopeLimit and keeps

@@ -16,7 +16,7 @@ class CharacterController;
 class Collider;
 class Rigidbody;
 struct PhysicsBody;
-struct PhysicsWorldImpl;
+class PhysicsWorldImpl;
 
 // The physics system: owns the Bullet world, steps it in the engine's PhysicsStep, syncs static and
 // kinematic colliders from their transforms before each step, writes rigid bodies back after it, then
@@ -78,8 +78,10 @@ private:
     void Add(Rigidbody* rb);
     void Remove(Rigidbody* rb);
     CollisionFlags Move(CharacterController& cc, const Vec3& motion);
+    void UpdateTriggers();
     PhysicsSettings settings_;
     std::unique_ptr<PhysicsWorldImpl> impl_;
+    std::vector<Rigidbody*> rebind_;  // bodies to rebuild after a sync pass
 };
 
 }  // namespace engine

@@ -42,8 +42,6 @@ private:
     // Kept while out of the world so a re-enabled body resumes.
     Vec3 velocity_{0.0f};
     Vec3 angularVelocity_{0.0f};
-    Vec3 pendingForce_{0.0f};      // newtons until the next step
-    Vec3 pendingTorque_{0.0f};
 };
 
 }  // namespace engine

@@ -1,0 +1,126 @@
+#pragma once
+
+// Inside the physics library only: the Bullet side of bodies and the world. Never included by game code.
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/physics/Collider.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class CharacterController;
+class GameObject;
+class PhysicsWorld;
+class Rigidbody;
+
+enum class BodyKind : uint8_t {
+    Static,     // collider without a Rigidbody; follows its transform when moved
+    Character,  // a CharacterController capsule, moved by Move
+    Kinematic,  // a Rigidbody with isKinematic; follows its transform
+    Dynamic,    // a simulated Rigidbody
+};
+
+// World-space shape after scaling; what the Bullet shape was built from.
+struct ShapeDesc {
+    ColliderShape::Kind kind = ColliderShape::Kind::Box;
+    Vec3 halfExtents{0.5f};  // box
+    float radius = 0.0f;     // sphere, capsule
+    float halfSegment = 0.0f;// capsule: half the distance between the cap centres
+    int axis = 1;            // capsule axis in local space
+    bool operator==(const ShapeDesc&) const = default;
+};
+
+struct PhysicsBody {
+    Collider* collider = nullptr;            // null for a Rigidbody without a collider
+    CharacterController* controller = nullptr;
+    Rigidbody* rigidbody = nullptr;          // set while this body simulates a Rigidbody
+    const GameObject* owner = nullptr;       // bodies with the same owner never touch each other
+    uint64_t serial = 0;                     // order of entering the world
+    int layer = 0;
+    BodyKind kind = BodyKind::Static;
+    bool trigger = false;
+    bool badShapeLogged = false;
+    bool badTransformLogged = false;
+
+    ShapeDesc shapeDesc;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btRigidBody> object;
+
+    // Transform as last pushed to (or read from) the world.
+    Vec3 syncedPosition{0.0f};
+    Quat syncedRotation{1, 0, 0, 0};
+    Vec3 syncedScale{1.0f};
+    Vec3 syncedCenter{0.0f};
+
+    // Exact world bounds of the shape (without Bullet's contact margin).
+    btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};
+
+    // A sphere or a capsule whose axis is world Y: handled by closed-form tests.
+    bool Upright() const {
+        return shapeDesc.kind == ColliderShape::Kind::Sphere ||
+               (shapeDesc.kind == ColliderShape::Kind::Capsule && uprightAxis);
+    }
+    bool uprightAxis = false;
+    Vec3 Position() const {
+        const btVector3& o = object->getWorldTransform().getOrigin();
+        return {o.x(), o.y(), o.z()};
+    }
+};
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Signed distance between two convex bodies' shapes: negative when they overlap. normal points from b to a;
+// pointOnB is the closest point on b.
+struct ContactResult {
+    float distance = 0.0f;
+    Vec3 normal{0.0f, 1.0f, 0.0f};
+    Vec3 pointOnB{0.0f};
+};
+bool ConvexDistance(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb,
+                    ContactResult& out);
+
+// Shared by the world and the capsule code.
+namespace phys {
+PhysicsBody* BodyOf(const btCollisionObject* o);
+PhysicsBody* BodyOf(const btBroadphaseProxy* p);
+// "BoxCollider on 'Crate'" for log lines.
+std::string Describe(const Component& c);
+// The world shape of a collider; false (with the reason) for sizes that are not positive and finite.
+bool ComputeShape(const Collider& c, ShapeDesc& out, std::string& why);
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& d);
+// Refreshes the exact bounds from the object's world transform.
+void UpdateBounds(PhysicsBody& b);
+
+// Calls fn on every enabled component of the receiver's object, catching and reporting exceptions;
+// stops once a callback takes the receiver out of the world.
+template <typename Fn>
+void SendToObject(Collider* receiver, const char* callback, Fn&& fn) {
+    GameObject* go = receiver->gameObject();
+    if (!go) return;
+    for (size_t i = 0; i < go->components().size(); ++i) {
+        Component* c = go->components()[i].get();
+        if (!c->isActiveAndEnabled()) continue;
+        try {
+            fn(*c);
+        } catch (const std::exception& e) {
+            Engine::Get().ReportException(c, callback, e);
+        }
+        if (!receiver->inWorld()) return;  // the callback took it out of the world: nothing more for it
+    }
+}
+}  // namespace phys
+
+}  // namespace engine
