@@ -41,23 +41,26 @@ void WaitUntil::await_suspend(Coroutine::Handle h) const {
 CoroutineScheduler::~CoroutineScheduler() { Clear(); }
 
 bool CoroutineScheduler::Resume(Entry& e) {
+    // The routine may start others and grow the list, so nothing of `e` is read after resuming.
+    const Coroutine::Handle h = e.handle;
+    Behaviour* owner = e.owner;
     const int saved = running_;
     running_ = e.id;
-    e.handle.promise().wait = Coroutine::Wait::None;
-    e.handle.resume();
+    h.promise().wait = Coroutine::Wait::None;
+    h.resume();
     running_ = saved;
-    auto& p = e.handle.promise();
+    auto& p = h.promise();
     if (p.error) {
         try {
             std::rethrow_exception(p.error);
         } catch (const std::exception& ex) {
-            Engine::Get().ReportException(e.owner, "coroutine", ex);
+            Engine::Get().ReportException(owner, "coroutine", ex);
         } catch (...) {
-            Engine::Get().ReportException(e.owner, "coroutine", std::runtime_error("unknown exception"));
+            Engine::Get().ReportException(owner, "coroutine", std::runtime_error("unknown exception"));
         }
         return false;
     }
-    return !e.handle.done();
+    return !h.done();
 }
 
 int CoroutineScheduler::Start(Behaviour* owner, Coroutine routine) {

@@ -114,15 +114,27 @@ void Engine::OnComponentAdded(Component* c) {
     if (!go->scene() || go->scene()->kind() == Scene::Kind::Prototypes) return;
     c->listIndex_ = static_cast<int>(components_.size());
     components_.push_back(c);
-    if (go->scene()->isLive() && go->activeInHierarchy()) {
+    if (go->scene()->isLive() && go->activeInHierarchy()) Wake(c);
+}
+
+void Engine::Wake(Component* c) {
+    GameObject* go = c->gameObject();
+    if (!c->awoken_) {
         c->awoken_ = true;
         Guard(*this, c, "Awake", [&] { c->Awake(); });
-        if (c->enabled_ && !c->destroyQueued_ && go->activeInHierarchy() && !c->enableCalled_) {
-            c->enableCalled_ = true;
-            Guard(*this, c, "OnEnable", [&] { c->OnEnable(); });
-            QueueStart(c);
-        }
     }
+    // Awake may have deactivated or destroyed it.
+    if (c->enabled_ && !c->enableCalled_ && !c->destroyQueued_ && go->activeInHierarchy()) {
+        c->enableCalled_ = true;
+        Guard(*this, c, "OnEnable", [&] { c->OnEnable(); });
+        QueueStart(c);
+    }
+}
+
+void Engine::Disable(Component* c) {
+    if (!c->enableCalled_) return;
+    c->enableCalled_ = false;
+    Guard(*this, c, "OnDisable", [&] { c->OnDisable(); });
 }
 
 void Engine::QueueStart(Component* c) {
@@ -140,15 +152,7 @@ void Engine::ActivateTree(GameObject* root) {
         for (size_t i = 0; i < go->components_.size(); ++i) {
             Component* c = go->components_[i].get();
             if (c->isTransform_ || c->destroyQueued_ || !go->activeInHierarchy()) continue;
-            if (!c->awoken_) {
-                c->awoken_ = true;
-                Guard(*this, c, "Awake", [&] { c->Awake(); });
-            }
-            if (c->enabled_ && !c->enableCalled_ && go->activeInHierarchy() && !c->destroyQueued_) {
-                c->enableCalled_ = true;
-                Guard(*this, c, "OnEnable", [&] { c->OnEnable(); });
-                QueueStart(c);
-            }
+            Wake(c);
         }
     }
 }
@@ -161,10 +165,7 @@ void Engine::DeactivateTree(GameObject* root) {
         for (size_t i = 0; i < go->components_.size(); ++i) {
             Component* c = go->components_[i].get();
             if (c->isTransform_) continue;
-            if (c->enableCalled_) {
-                c->enableCalled_ = false;
-                Guard(*this, c, "OnDisable", [&] { c->OnDisable(); });
-            }
+            Disable(c);
             if (auto* b = dynamic_cast<Behaviour*>(c)) coroutines_.StopAll(b);
         }
     }
@@ -173,20 +174,8 @@ void Engine::DeactivateTree(GameObject* root) {
 void Engine::NotifyEnabled(Component* c, bool enabled) {
     GameObject* go = c->gameObject();
     if (!go || !go->scene() || !go->scene()->isLive() || !go->activeInHierarchy() || c->destroyQueued_) return;
-    if (enabled) {
-        if (!c->awoken_) {
-            c->awoken_ = true;
-            Guard(*this, c, "Awake", [&] { c->Awake(); });
-        }
-        if (!c->enableCalled_) {
-            c->enableCalled_ = true;
-            Guard(*this, c, "OnEnable", [&] { c->OnEnable(); });
-            QueueStart(c);
-        }
-    } else if (c->enableCalled_) {
-        c->enableCalled_ = false;
-        Guard(*this, c, "OnDisable", [&] { c->OnDisable(); });
-    }
+    if (enabled) Wake(c);
+    else Disable(c);
 }
 
 void Engine::QueueDestroy(GameObject* object) {
@@ -211,12 +200,7 @@ void Engine::DestroyObjectTree(GameObject* object) {
     // Disable while the hierarchy is still whole, then tear down children first.
     for (GameObject* go : objects) {
         for (auto& cu : go->components_) {
-            Component* c = cu.get();
-            if (c->isTransform_) continue;
-            if (c->enableCalled_) {
-                c->enableCalled_ = false;
-                Guard(*this, c, "OnDisable", [&] { c->OnDisable(); });
-            }
+            if (!cu->isTransform_) Disable(cu.get());
         }
     }
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
@@ -357,10 +341,7 @@ void Engine::EndOfFrame() {
         Component* c = destroyComponentQueue_[i].Get();
         if (!c) continue;
         GameObject* go = c->gameObject();
-        if (c->enableCalled_) {
-            c->enableCalled_ = false;
-            Guard(*this, c, "OnDisable", [&] { c->OnDisable(); });
-        }
+        Disable(c);
         if (auto* b = dynamic_cast<Behaviour*>(c)) coroutines_.StopAll(b);
         if (c->awoken_) Guard(*this, c, "OnDestroy", [&] { c->OnDestroy(); });
         tweens_->KillTarget(c);

@@ -78,6 +78,8 @@ private:
     Engine();
     ~Engine();
     template <typename Fn> void ForEachComponent(Fn&& fn);
+    void Wake(Component* c);     // Awake once, then OnEnable when enabled and active
+    void Disable(Component* c);  // OnDisable if OnEnable ran
     void RunStarts();
     void RunFixed();
     void EndOfFrame();

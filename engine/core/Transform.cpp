@@ -107,14 +107,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const Vec3 wp = position();
     const Quat wr = rotation();
     const Vec3 ws = lossyScale();
-    if (parent_) {
-        auto& sib = parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-    }
-    parent_ = newParent;
-    if (parent_) parent_->children_.push_back(this);
-    dirty_ = false;
-    MarkDirty();
+    SetParentRaw(newParent);
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);

@@ -221,3 +221,30 @@ TEST_F(EngineTest, FindObjectOfTypeSkipsInactive) {
     EXPECT_EQ(FindObjectOfType<Recorder>(), b);
     EXPECT_EQ(FindObjectOfType<Blinker>(), nullptr);
 }
+
+class Spawner : public Behaviour {
+public:
+    int childrenDone = 0;
+    bool parentDone = false;
+    Coroutine Child() {
+        co_await NextFrame();
+        ++childrenDone;
+    }
+    Coroutine Parent() {
+        co_await NextFrame();
+        // Starting routines from inside a routine grows the scheduler's list under the running one.
+        for (int i = 0; i < 50; ++i) StartCoroutine(Child());
+        co_await NextFrame();
+        parentDone = true;
+    }
+};
+ENGINE_REGISTER_COMPONENT(Spawner, "coretest.Spawner", Behaviour) {}
+
+TEST_F(EngineTest, RoutinesStartedFromARoutineAllRun) {
+    auto* s = GameObject::Create("spawner")->AddComponent<Spawner>();
+    s->StartCoroutine(s->Parent());
+    Step(4);
+    EXPECT_TRUE(s->parentDone);
+    EXPECT_EQ(s->childrenDone, 50);
+    EXPECT_EQ(Engine::Get().coroutines().Count(), 0);
+}
