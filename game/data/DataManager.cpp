@@ -25,14 +25,14 @@ namespace {
 
 AnalyticsManager* Analytics() { return AnalyticsManager::Instance.Get(); }
 
-// A free key for a record that could not be read; earlier kept texts are never replaced.
-// Returns "" when this very text is kept already (the same bad record seen at an earlier start).
-std::string CorruptKeyFor(const engine::PrefsStore& prefs, const std::string& text) {
+// Where a record that could not be read is kept: the key already holding this very text (the
+// same bad record met at an earlier start), else the first free one. Kept texts are never replaced.
+std::string CorruptKeyFor(const engine::PrefsStore& prefs, const std::string& text, bool& alreadyKept) {
     for (int i = 1;; ++i) {
         const std::string key = i == 1 ? std::string(DataManager::kCorruptUserDataKey)
                                        : fmt::format("{}_{}", DataManager::kCorruptUserDataKey, i);
-        if (!prefs.HasKey(key)) return key;
-        if (prefs.GetString(key) == text) return {};
+        alreadyKept = prefs.HasKey(key);
+        if (!alreadyKept || prefs.GetString(key) == text) return key;
     }
 }
 
@@ -67,12 +67,13 @@ void DataManager::LoadUserData() {
     userData_ = read.data;
     if (read.problem.empty()) return;
     // Keep the text the player's progress came from; the next save replaces "USER_DATA".
-    const std::string key = CorruptKeyFor(prefs, text);
-    if (!key.empty()) prefs.SetString(key, text);
+    bool alreadyKept = false;
+    const std::string key = CorruptKeyFor(prefs, text, alreadyKept);
+    if (!alreadyKept) prefs.SetString(key, text);
     engine::Log::Warn("progress record \"{}\" in {}: {}; unreadable values start afresh, the stored text is kept "
                       "under \"{}\"",
                       kUserDataKey, prefs.IsPersistent() ? prefs.FilePath().string() : std::string("the prefs store"),
-                      read.problem, key.empty() ? std::string(kCorruptUserDataKey) + "*" : key);
+                      read.problem, key);
 }
 
 void DataManager::SaveUserData() { engine::Prefs::Instance().SetString(kUserDataKey, UserDataToJson(userData_)); }

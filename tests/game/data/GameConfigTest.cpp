@@ -1,0 +1,102 @@
+#include "DataTestFixture.h"
+
+#include "engine/core/DataError.h"
+#include "engine/render/Shader.h"
+#include "game/data/LevelTables.h"
+#include "game/data/Utils.h"
+
+#include <stdexcept>
+
+using rookmarch::util::GameConfig;
+using rookmarch::util::Utils;
+
+TEST_F(DataTest, ConfigLoadsThroughTheAssetDatabaseOnce) {
+    auto a = engine::AssetDatabase::Get().Load<GameConfig>("config_four_swords.json");
+    auto b = engine::AssetDatabase::Get().Load<GameConfig>("config_four_swords.json");
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->swordPrefabs.size(), 4u);
+    EXPECT_EQ(a->shieldPrefabs.size(), 2u);
+    EXPECT_EQ(a->enemyColor, (engine::Color{1, 0, 0, 1}));
+    ASSERT_EQ(a->fogColors.size(), 2u);
+    EXPECT_TRUE(a->modules.empty());
+    EXPECT_TRUE(a->keyPrefab.empty());
+    EXPECT_EQ(a->keyPrefab.Get(), nullptr);
+}
+
+TEST_F(DataTest, LookupsReturnTheTemplateAndFailOutsideTheList) {
+    auto config = engine::AssetDatabase::Get().Load<GameConfig>("config_two_swords.json");
+    engine::GameObject* first = config->GetSwordPrefab(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name(), "sword_a");
+    EXPECT_EQ(config->GetSwordPrefab(1)->name(), "sword_b");
+    EXPECT_THROW(config->GetSwordPrefab(2), std::out_of_range);
+    EXPECT_THROW(config->GetSwordPrefab(-1), std::out_of_range);
+    EXPECT_THROW(config->GetShieldPrefab(0), std::out_of_range);
+    EXPECT_THROW(config->GetModule(0), std::out_of_range);
+}
+
+TEST_F(DataTest, TemplatesLoadOnlyWhenUsedAndAMissingOneNamesItsFile) {
+    auto config = engine::AssetDatabase::Get().Load<GameConfig>("config_four_swords.json");  // c and d do not exist
+    EXPECT_NE(config->GetSwordPrefab(1), nullptr);
+    try {
+        config->GetSwordPrefab(2);
+        FAIL() << "no error";
+    } catch (const engine::DataError& e) {
+        EXPECT_EQ(e.file(), "templates/sword_c.json");
+    }
+}
+
+TEST_F(DataTest, BadConfigFieldNamesFileAndPlace) {
+    try {
+        engine::AssetDatabase::Get().Load<GameConfig>("config_bad_field.json");
+        FAIL() << "no error";
+    } catch (const engine::DataError& e) {
+        EXPECT_EQ(e.file(), "config_bad_field.json");
+        EXPECT_EQ(e.place(), "swordPrefabs[1]");
+    }
+}
+
+TEST(Utils, VectorHelpersReplaceOneComponent) {
+    const engine::Vec3 v{1, 2, 3};
+    EXPECT_EQ(Utils::SetY(v, 1.6f), (engine::Vec3{1, 1.6f, 3}));
+    EXPECT_EQ(Utils::SetX(v, -4), (engine::Vec3{-4, 2, 3}));
+    EXPECT_EQ(Utils::SetZ(v, 0), (engine::Vec3{1, 2, 0}));
+}
+
+TEST(Utils, ShaderIdsAreTheEnginesPropertyIds) {
+    EXPECT_EQ(Utils::SHADER_COLOR, engine::Shader::PropertyToID("_BaseColor"));
+    EXPECT_EQ(Utils::SHADER_BASE_MAP, engine::Shader::PropertyToID("_BaseMap"));
+    EXPECT_NE(Utils::SHADER_COLOR, Utils::SHADER_BASE_MAP);
+}
+
+// The shipped configuration and tables agree: every level has modules, a castle and a boss row,
+// and every index lands inside its list.
+TEST(ShippedData, ConfigAndTablesAgree) {
+    engine::AssetDatabase& db = engine::AssetDatabase::Get();
+    db.SetRoot(ROOKMARCH_SOURCE_DIR "/assets");
+    auto config = db.Load<GameConfig>(GameConfig::kDefaultPath);
+    EXPECT_GE(config->fogColors.size(), 2u);
+    EXPECT_FALSE(config->swordPrefabs.empty());
+    EXPECT_FALSE(config->shieldPrefabs.empty());
+    EXPECT_NE(config->idleTexture, nullptr);
+
+    const auto levels = rookmarch::managers::ReadLevelTable(db.ReadText("tables/levels.json"), "tables/levels.json");
+    const auto lists = rookmarch::managers::ModuleLists(levels);
+    const auto boss = rookmarch::managers::GroupByLevel(
+        rookmarch::managers::ReadLevelBossTable(db.ReadText("tables/levels_boss.json"), "tables/levels_boss.json"));
+    ASSERT_GE(lists.size(), 10u);
+    for (size_t i = 0; i < lists.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GE(lists[i].size(), 2u);
+        for (size_t m = 0; m + 1 < lists[i].size(); ++m) EXPECT_LT(lists[i][m], static_cast<int>(config->modules.size()));
+        EXPECT_LT(lists[i].back(), static_cast<int>(config->moduleCastles.size()));
+        ASSERT_TRUE(boss.count(static_cast<int>(i)));
+        const auto& row = boss.at(static_cast<int>(i)).front();
+        EXPECT_GT(row.sum_crept, 0);
+        EXPECT_LT(row.id_boss, static_cast<int>(config->bossPrefabs.size()));
+        if (row.id_boss >= 0) {
+            EXPECT_GE(row.level_boss, 0);
+        }
+    }
+    db.Clear();
+}
