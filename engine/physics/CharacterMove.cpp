@@ -292,7 +292,8 @@ CollisionFlags PhysicsWorld::Move(CharacterController& cc, const Vec3& motion) {
     UpdateBounds(*self);
     impl.world->updateSingleAabb(self->object.get());
 
-    const float dt = Time::deltaTime();
+    // Outside a frame (tools, tests) no time has passed: measure over the fixed step.
+    const float dt = Time::deltaTime() > 0 ? Time::deltaTime() : Time::fixedDeltaTime();
     cc.velocity_ = dt > 0 ? (pos - start) / dt : Vec3{0.0f};
     cc.grounded_ = grounded;
     cc.flags_ = m.flags;

@@ -536,6 +536,20 @@ void PhysicsWorld::SyncTransforms() {
     rebind_.clear();
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
         PhysicsBody& b = *impl.bodies[i];
+        const Transform* t = b.collider ? b.collider->transform() : b.rigidbody->transform();
+        Vec3 p, s;
+        Quat q;
+        ReadTransform(t, p, q, s);
+        const Vec3 center = b.collider ? b.collider->center : Vec3{0.0f};
+        if (!math::IsFinite(p) || !math::IsFinite(q) || !math::IsFinite(s) || !math::IsFinite(center)) {
+            if (!b.badTransformLogged) {
+                b.badTransformLogged = true;
+                Log::Error("physics: {}: position, rotation or centre is not finite; it stays where it was",
+                           b.collider ? Describe(*b.collider) : Describe(*b.rigidbody));
+            }
+            continue;
+        }
+        b.badTransformLogged = false;
         bool changed = false;
         if (Collider* c = b.collider) {
             b.layer = c->gameObject()->layer();
@@ -568,22 +582,8 @@ void PhysicsWorld::SyncTransforms() {
             if ((b.kind == BodyKind::Kinematic) != rb->isKinematic) rebind_.push_back(rb);
             else ApplyBodySettings(b, *rb, impl.gravity);
         }
-        const Transform* t = b.collider ? b.collider->transform() : b.rigidbody->transform();
-        Vec3 p, s;
-        Quat q;
-        ReadTransform(t, p, q, s);
-        const Vec3 center = b.collider ? b.collider->center : Vec3{0.0f};
         if (!changed && p == b.syncedPosition && q == b.syncedRotation && s == b.syncedScale && center == b.syncedCenter)
             continue;
-        if (!math::IsFinite(p) || !math::IsFinite(q) || !math::IsFinite(s) || !math::IsFinite(center)) {
-            if (!b.badTransformLogged) {
-                b.badTransformLogged = true;
-                Log::Error("physics: {}: position, rotation or centre is not finite; it stays where it was",
-                           b.collider ? Describe(*b.collider) : Describe(*b.rigidbody));
-            }
-            continue;
-        }
-        b.badTransformLogged = false;
         b.object->setWorldTransform(ShapeTransform(b, p, q, s, center));
         b.object->setInterpolationWorldTransform(b.object->getWorldTransform());
         if (b.kind == BodyKind::Dynamic) b.object->activate(true);

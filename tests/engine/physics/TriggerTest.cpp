@@ -1,0 +1,120 @@
+#include "PhysicsTestFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class Walker : public Component {
+public:
+    Vec3 motion{0.0f};
+    void FixedUpdate() override { GetComponent<CharacterController>()->Move(motion); }
+};
+
+}  // namespace
+
+TEST_F(PhysicsTest, TriggerSendsOneEnterAndOneExitToBothSides) {
+    Floor();
+    GameObject* gate = Box("Gate", {0, 1, 5}, {4, 2, 1}, "Trigger", true);
+    auto* gateRec = gate->AddComponent<PhysicsRecorder>();
+    CharacterController* cc = Capsule("Fighter", {0, 0.1f, 0});
+    auto* rec = cc->gameObject()->AddComponent<PhysicsRecorder>();
+    cc->gameObject()->AddComponent<Walker>()->motion = {0, -0.05f, 0.05f};  // 2.5 m/s
+    Step(90);  // 4.5 m: inside
+    EXPECT_EQ(gateRec->lines, (std::vector<std::string>{"Enter:Fighter"}));
+    EXPECT_EQ(rec->Count("Enter:Gate"), 1);
+    EXPECT_EQ(world->triggerOverlapCount(), 1);
+    Step(80);  // well past it
+    EXPECT_EQ(gateRec->lines, (std::vector<std::string>{"Enter:Fighter", "Exit:Fighter"}));
+    EXPECT_EQ(rec->Count("Enter:Gate"), 1);
+    EXPECT_EQ(rec->Count("Exit:Gate"), 1);
+    EXPECT_EQ(rec->Count("Hit:Gate"), 0);  // triggers are not solid
+    EXPECT_EQ(world->triggerOverlapCount(), 0);
+}
+
+TEST_F(PhysicsTest, InactiveObjectsTakeNoPartInTriggers) {
+    Floor();
+    GameObject* zone = Box("Zone", {0, 1, 0}, {4, 2, 4}, "Trigger", true);
+    auto* zoneRec = zone->AddComponent<PhysicsRecorder>();
+    GameObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    auto* crateRec = crate->AddComponent<PhysicsRecorder>();
+    Step();
+    EXPECT_EQ(zoneRec->lines, (std::vector<std::string>{"Enter:Crate"}));  // a static solid counts too
+    EXPECT_EQ(crateRec->lines, (std::vector<std::string>{"Enter:Zone"}));
+
+    // Deactivating ends the overlap without an exit to either side ...
+    crate->SetActive(false);
+    Step(3);
+    EXPECT_EQ(zoneRec->lines.size(), 1u);
+    EXPECT_EQ(crateRec->lines.size(), 1u);
+    // ... and coming back inside is a fresh enter.
+    crate->SetActive(true);
+    Step();
+    EXPECT_EQ(zoneRec->Count("Enter:Crate"), 2);
+    EXPECT_EQ(crateRec->Count("Enter:Zone"), 2);
+
+    // An inactive trigger sees nothing; a disabled trigger collider neither.
+    zoneRec->lines.clear();
+    zone->SetActive(false);
+    CharacterController* cc = Capsule("Fighter", {1, 0.1f, 1});
+    Step(5);
+    EXPECT_TRUE(zoneRec->lines.empty());
+    zone->SetActive(true);
+    zone->GetComponent<BoxCollider>()->SetEnabled(false);
+    Step(5);
+    EXPECT_TRUE(zoneRec->lines.empty());
+    zone->GetComponent<BoxCollider>()->SetEnabled(true);
+    Step();
+    EXPECT_EQ(zoneRec->Count("Enter:Fighter"), 1);
+    EXPECT_EQ(zoneRec->Count("Enter:Crate"), 1);
+    (void)cc;
+}
+
+TEST_F(PhysicsTest, TriggerOnACapsulesChildIgnoresItsOwnCapsuleAndSeesOthers) {
+    Floor();
+    CharacterController* a = Capsule("Member", {0, 0.1f, 0});
+    GameObject* join = GameObject::Create("JoinVolume", a->transform());
+    join->transform()->SetLocalPosition({0, 1, 0});
+    auto* volume = join->AddComponent<SphereCollider>();
+    volume->radius = 0.9f;  // clear of the floor
+    volume->isTrigger = true;
+    auto* joinRec = join->AddComponent<PhysicsRecorder>();
+    Step(2);
+    EXPECT_TRUE(joinRec->lines.empty()) << joinRec->lines.front();
+    CharacterController* b = Capsule("Idle", {1.3f, 0.1f, 0});
+    auto* idleRec = b->gameObject()->AddComponent<PhysicsRecorder>();
+    Step();
+    EXPECT_EQ(joinRec->Count("Enter:Idle"), 1);
+    EXPECT_EQ(idleRec->Count("Enter:JoinVolume"), 1);
+}
+
+TEST_F(PhysicsTest, TriggersFollowTheCollisionMatrix) {
+    GameObject* zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, "Trigger", true);
+    auto* rec = zone->AddComponent<PhysicsRecorder>();
+    Physics::IgnoreLayerCollision(Layers::NameToLayer("Trigger"), Layers::NameToLayer("Obstacle"));
+    Box("Rock", {0, 0, 0}, {1, 1, 1}, "Obstacle");
+    Step(2);
+    EXPECT_TRUE(rec->lines.empty());
+    Physics::IgnoreLayerCollision(Layers::NameToLayer("Trigger"), Layers::NameToLayer("Obstacle"), false);
+    Step();
+    EXPECT_EQ(rec->Count("Enter:Rock"), 1);
+}
+
+TEST_F(PhysicsTest, ACallbackThatDeactivatesTheOtherSideStopsItsEvents) {
+    // The zone kills whatever enters: the victim's own enter is never sent to it afterwards.
+    class Killer : public Component {
+    public:
+        void OnTriggerEnter(Collider& other) override { other.gameObject()->SetActive(false); }
+    };
+    GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, "Trigger", true);
+    zone->AddComponent<Killer>();
+    GameObject* a = Box("A", {0, 0, 0}, {1, 1, 1});
+    auto* ra = a->AddComponent<PhysicsRecorder>();
+    GameObject* b = Box("B", {1, 0, 0}, {1, 1, 1});
+    auto* rb = b->AddComponent<PhysicsRecorder>();
+    Step();
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_FALSE(b->activeSelf());
+    EXPECT_TRUE(ra->lines.empty());
+    EXPECT_TRUE(rb->lines.empty());
+    EXPECT_EQ(world->triggerOverlapCount(), 0);
+}
