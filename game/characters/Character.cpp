@@ -20,13 +20,6 @@
 
 #include <cmath>
 
-// Until the capsule's implementation is in the tree, the motor builds without touching it.
-#if __has_include("engine/physics/CharacterController.cpp")
-#define STRIDEWELL_HAS_CAPSULE 1
-#else
-#define STRIDEWELL_HAS_CAPSULE 0
-#endif
-
 namespace Stridewell {
 
 using engine::Vec2;
@@ -45,9 +38,7 @@ void Character::Awake() {
         playerController = c->AsPlayerController();
         isPlayer_ = playerController != nullptr;
     }
-#if STRIDEWELL_HAS_CAPSULE
     _characterController = GetComponent<engine::CharacterController>();
-#endif
     if (!_characterController) engine::Log::Error("Character on '{}' has no CharacterController to move", name());
 #if STRIDEWELL_HAS_CHARACTER_ANIMATOR
     _characterAnimator = GetComponent<Stridewell::CharacterAnimator>();
@@ -94,16 +85,10 @@ void Character::UpdateState() {
     UpdateVerticalSpeed(dt);
 
     const Vec3 movement = GetMovementDirection() * _horizontalSpeed + math::kUp * _verticalSpeed;
-#if STRIDEWELL_HAS_CAPSULE
     if (_characterController) _characterController->Move(movement * dt);
-#endif
     OrientToTargetRotation(Util::SetY(movement, 0.0f));
 
-#if STRIDEWELL_HAS_CAPSULE
     const bool grounded = _characterController && _characterController->isGrounded();
-#else
-    const bool grounded = false;
-#endif
     if (grounded && !isGrounded_) {
         // The first landing is the drop onto the track at spawn: no dust for it.
         if (!foot) foot = true;
@@ -198,12 +183,7 @@ void Character::RightFootStepEvent() {
     fx->SpawnFootStepEffect(transform()->position());
 }
 
-Vec3 Character::Velocity() const {
-#if STRIDEWELL_HAS_CAPSULE
-    if (_characterController) return _characterController->velocity();
-#endif
-    return Vec3(0.0f);
-}
+Vec3 Character::Velocity() const { return _characterController ? _characterController->velocity() : Vec3(0.0f); }
 Vec3 Character::HorizontalVelocity() const { return Util::SetY(Velocity(), 0.0f); }
 Vec3 Character::VerticalVelocity() const { return Util::Multiply(Velocity(), 0.0f, 1.0f, 0.0f); }
 

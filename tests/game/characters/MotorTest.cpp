@@ -1,0 +1,250 @@
+// The motor on a real capsule over a ground box; one 0.016 s physics step per 0.016 s frame.
+#include "CharacterTestFixture.h"
+
+#include "engine/core/Layers.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/characters/Character.h"
+#include "game/characters/CharacterEffectsRecorder.h"
+#include "game/characters/Controller.h"
+
+#include <algorithm>
+
+using engine::GameObject;
+using engine::Vec3;
+using Stridewell::Character;
+using Stridewell::CharacterEffectsRecorder;
+using Stridewell::State;
+
+namespace {
+
+// A fighter's controller that only counts what the motor calls.
+class ProbeController final : public Stridewell::Controller {
+public:
+    int inits = 0, updates = 0, fixedUpdates = 0;
+    bool characterSetAtInit = true;
+    void Init() override {
+        ++inits;
+        characterSetAtInit = Character != nullptr;
+    }
+    void OnCharacterUpdate() override { ++updates; }
+    void OnCharacterFixedUpdate() override { ++fixedUpdates; }
+    void Death() override {}
+    void ReceiveDamage(int) override {}
+    void Attack() override {}
+    void TakeDamage() override {}
+    void Win() override {}
+};
+
+constexpr float kStep = 0.016f;
+
+class MotorTest : public CharacterTest {
+protected:
+    MotorTest() : CharacterTest(kStep, kStep) {}
+
+    void SetUp() override {
+        CharacterTest::SetUp();
+        engine::PhysicsWorld::Install();
+        GameObject* ground = GameObject::Create("Ground");
+        ground->SetLayer(engine::Layers::NameToLayer("Ground"));
+        ground->transform()->SetPosition({0, -0.5f, 0});
+        ground->AddComponent<engine::BoxCollider>()->size = {200, 1, 200};
+    }
+
+    Character* Fighter(Vec3 position, State state = State::Run) {
+        GameObject* go = GameObject::Create("Fighter");
+        go->SetActive(false);
+        go->transform()->SetPosition(position);
+        auto* capsule = go->AddComponent<engine::CharacterController>();
+        capsule->radius = 0.5f;
+        capsule->height = 2.0f;
+        capsule->center = {0, 1, 0};
+        probe_ = go->AddComponent<ProbeController>();
+        probe_->state = state;
+        Character* motor = go->AddComponent<Character>();
+        motor->Controller = probe_;
+        go->SetActive(true);
+        return motor;
+    }
+
+    // Steps until the fighter stands on the ground.
+    void Settle(Character* motor) {
+        for (int i = 0; i < 60 && !motor->IsGrounded(); ++i) Step();
+        ASSERT_TRUE(motor->IsGrounded());
+        Step(2);
+    }
+
+    ProbeController* probe_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MotorTest, WakesItsControllerAndCallsItEveryFrameAndStep) {
+    Character* motor = Fighter({0, 0.05f, 0}, State::CanonMode);
+    EXPECT_EQ(probe_->inits, 1);
+    EXPECT_FALSE(probe_->characterSetAtInit);  // Init runs before the motor stores itself
+    EXPECT_EQ(probe_->Character, motor);
+    EXPECT_FALSE(motor->IsPlayer());
+    EXPECT_NE(motor->CharacterController(), nullptr);
+    Step(10);
+    EXPECT_EQ(probe_->updates, 10);
+    EXPECT_EQ(probe_->fixedUpdates, 10);
+}
+
+TEST_F(MotorTest, FullSpeedStopsIn64MillisecondsWhileCoastingOn) {
+    Character* motor = Fighter({0, 0.05f, 0});
+    Settle(motor);
+    motor->SetMovementInput({0, 0, 1});
+    Step(4);  // 125 u/s² reaches 8 u/s in four steps
+    EXPECT_FLOAT_EQ(motor->HorizontalSpeed(), 8.0f);
+    Step(3);
+    EXPECT_NEAR(motor->HorizontalVelocity().z, 8.0f, 0.05f);
+
+    motor->SetMovementInput({0, 0, 0});
+    EXPECT_EQ(motor->LastMovementInput(), Vec3(0, 0, 1));
+    const float zAtRelease = motor->transform()->position().z;
+    for (float expected : {6.0f, 4.0f, 2.0f, 0.0f}) {
+        Step();
+        EXPECT_NEAR(motor->HorizontalSpeed(), expected, 1e-4f);
+    }
+    // 4 x 0.016 s = 0.064 s; meanwhile it went on along its last direction.
+    const Vec3 stopped = motor->transform()->position();
+    EXPECT_NEAR(stopped.z - zAtRelease, (6 + 4 + 2) * kStep, 0.01f);
+    EXPECT_NEAR(stopped.x, 0.0f, 1e-3f);
+    Step(3);
+    EXPECT_NEAR(motor->transform()->position().z, stopped.z, 1e-3f);
+    EXPECT_TRUE(motor->IsGrounded());
+}
+
+TEST_F(MotorTest, JumpTakesOffAtOnceAndLettingGoCutsItShort) {
+    const auto& g = Stridewell::GravitySettings{};
+    const auto& m = Stridewell::MovementSettings{};
+    Character* motor = Fighter({0, 0.05f, 0});
+    Settle(motor);
+    EXPECT_FLOAT_EQ(motor->VerticalSpeed(), -g.GroundedGravity);
+
+    motor->SetJumpInput(true);
+    Step();
+    EXPECT_FLOAT_EQ(motor->VerticalSpeed(), m.JumpSpeed);
+    EXPECT_FALSE(motor->IsGrounded());
+    EXPECT_GT(motor->transform()->position().y, 0.1f);
+
+    Step();  // held: gravity alone
+    float v = m.JumpSpeed - g.Gravity * kStep;
+    EXPECT_NEAR(motor->VerticalSpeed(), v, 1e-4f);
+
+    motor->SetJumpInput(false);
+    Step();  // let go while rising: gravity plus the abort
+    v -= (m.JumpAbortSpeed + g.Gravity) * kStep;
+    EXPECT_NEAR(motor->VerticalSpeed(), v, 1e-4f);
+
+    while (motor->VerticalSpeed() > 0.0f) Step();
+    const float falling = motor->VerticalSpeed();
+    Step();  // falling: gravity alone again
+    EXPECT_NEAR(motor->VerticalSpeed(), falling - g.Gravity * kStep, 1e-4f);
+
+    for (int i = 0; i < 120 && !motor->IsGrounded(); ++i) Step();
+    EXPECT_TRUE(motor->IsGrounded());
+    EXPECT_NEAR(motor->transform()->position().y, 0.0f, 0.1f);
+}
+
+TEST_F(MotorTest, FallSpeedNeverExceedsTheMaximum) {
+    Character* motor = Fighter({500, 200, 0});  // nothing below
+    float fastest = 0.0f;
+    for (int i = 0; i < 200; ++i) {
+        Step();
+        fastest = std::min(fastest, motor->VerticalSpeed());
+    }
+    EXPECT_FLOAT_EQ(fastest, -40.0f);
+    EXPECT_FLOAT_EQ(motor->VerticalSpeed(), -40.0f);
+    EXPECT_NEAR(motor->Velocity().y, -40.0f, 0.01f);
+    EXPECT_EQ(motor->HorizontalVelocity(), Vec3(0));
+}
+
+TEST_F(MotorTest, FirstLandingIsSilentEveryLaterOnePlaysItsEffect) {
+    CharacterEffectsRecorder effects;
+    Character* motor = Fighter({2, 1.0f, 3});
+    Settle(motor);
+    EXPECT_TRUE(motor->foot);
+    EXPECT_EQ(effects.Count(CharacterEffectsRecorder::Kind::Jump), 0);
+
+    motor->SetJumpInput(true);
+    Step();
+    motor->SetJumpInput(false);
+    for (int i = 0; i < 120 && !motor->IsGrounded(); ++i) Step();
+    ASSERT_EQ(effects.Count(CharacterEffectsRecorder::Kind::Jump), 1);
+    EXPECT_NEAR(effects.Entries()[0].position.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(effects.Entries()[0].position.z, 3.0f, 1e-3f);
+
+    Step(10);  // standing still plays nothing more
+    EXPECT_EQ(effects.Count(CharacterEffectsRecorder::Kind::Jump), 1);
+    motor->LeftFootStepEvent();
+    motor->RightFootStepEvent();
+    EXPECT_EQ(effects.Count(CharacterEffectsRecorder::Kind::FootStep), 2);
+}
+
+struct FactorCase {
+    const char* name;
+    State state;
+    bool boosting;
+    float sideways;  // the touch input's smoothed x
+    bool touchInput;
+    float adjusted;
+    float target;  // at MaxHorizontalSpeed 8 and full forward input
+};
+
+class MotorFactorTest : public MotorTest, public ::testing::WithParamInterface<FactorCase> {};
+
+TEST_P(MotorFactorTest, TargetSpeedTakesTheFrameFactor) {
+    const FactorCase c = GetParam();
+    GameObject* inputObject = GameObject::Create("PlayerInput");
+    auto* input = inputObject->AddComponent<Stridewell::PlayerInput>();
+    input->x = c.sideways;
+    run_.input = c.touchInput ? input : nullptr;
+    run_.boosting = c.boosting;
+
+    Character* motor = Fighter({0, 0.05f, 0}, c.state);
+    Step();  // the frame picks its factor
+    EXPECT_FLOAT_EQ(motor->adjustedSpeed, c.adjusted);
+    motor->SetMovementInput({0.6f, 0, 0.8f});
+    Step();  // the step aims at it
+    EXPECT_FLOAT_EQ(motor->TargetHorizontalSpeed(), c.target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MotorFactorTest,
+    ::testing::Values(FactorCase{"RunStraight", State::Run, false, 0.0f, true, 1, 8},
+                      FactorCase{"RunSteeringHard", State::Run, false, 0.9f, true, 1, 12},
+                      FactorCase{"OpponentsSpeedUpWithSteering", State::CanonMode, false, -0.9f, true, 1, 12},
+                      FactorCase{"AttackOneRunsDouble", State::Attack_1, false, 0.9f, true, 2, 16},
+                      FactorCase{"BoostIsFourWhateverTheSteering", State::Run, true, 0.9f, true, 4, 32},
+                      FactorCase{"BoostBeatsAttackOne", State::Attack_1, true, 0.0f, true, 4, 32},
+                      FactorCase{"NoTouchInputNoFactor", State::Attack_1, true, 0.9f, false, 4, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MotorTest, TurnsTowardsMovementAtBoundedSpeedOrFacesControlYaw) {
+    Character* motor = Fighter({0, 0.05f, 0});
+    Settle(motor);
+    motor->SetMovementInput({1, 0, 0});
+    Step();
+    // lerp(1200, 600, 0.16) = 1104 degrees/s for 0.016 s.
+    EXPECT_NEAR(motor->transform()->eulerAngles().y, 1104.0f * kStep, 0.05f);
+    Step(10);
+    EXPECT_NEAR(motor->transform()->eulerAngles().y, 90.0f, 0.05f);
+
+    motor->RotationSettings.UseControlRotation(true);
+    motor->SetControlRotation({20, 30});
+    Step();
+    const Vec3 e = motor->transform()->eulerAngles();
+    EXPECT_NEAR(e.y, 30.0f, 1e-3f);
+    EXPECT_NEAR(std::min(e.x, 360.0f - e.x), 0.0f, 1e-3f);  // pitch stays off the body
+
+    // Standing still in movement mode leaves the rotation as it is.
+    motor->RotationSettings.OrientRotationToMovement(true);
+    motor->SetMovementInput({0, 0, 0});
+    Step(10);
+    const float yaw = motor->transform()->eulerAngles().y;
+    Step(5);
+    EXPECT_NEAR(motor->transform()->eulerAngles().y, yaw, 1e-3f);
+}
