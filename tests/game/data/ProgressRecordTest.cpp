@@ -4,6 +4,10 @@
 #include "engine/core/Time.h"
 #include "game/data/UserDataJson.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 using rookmarch::managers::DataManager;
 using rookmarch::managers::UserData;
 
@@ -234,4 +238,22 @@ TEST_F(DataTest, RuntimeDataStartsZeroedAndRefeshClearsIt) {
     dm->runtimeData().Refesh();
     EXPECT_EQ(dm->runtimeData().timeLose, 0.0f);
     for (int p : dm->runtimeData().point) EXPECT_EQ(p, 0);
+}
+
+// Through the real file store: the record written by one app run is the one the next run reads.
+TEST_F(DataTest, RecordSurvivesAnAppRestartThroughThePrefsFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("rookmarch_data_restart_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    engine::Prefs::Open(dir);
+    DataManager* dm = Make();
+    dm->AddGold(400);
+    dm->TryUpLevel();
+    const UserData saved = dm->userData();
+
+    engine::Prefs::Open(dir);  // the next start reads the file afresh
+    EXPECT_EQ(Make()->userData(), saved);
+    engine::Prefs::Reset();
+    fs::remove_all(dir);
 }
