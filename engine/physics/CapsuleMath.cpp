@@ -80,3 +80,106 @@ float Distance(const Vec3& ca, float ha, float ra, const Vec3& cb, float hb, flo
 }
 
 }  // namespace engine::capsule
+
+namespace engine::capsule {
+namespace {
+
+// A point against a capsule along axis k (0, 1, 2): swap axis k with Y, sweep, swap back.
+Vec3 SwapY(const Vec3& v, int k) {
+    Vec3 r = v;
+    std::swap(r[1], r[k]);
+    return r;
+}
+
+}  // namespace
+
+float DistanceBox(const Vec3& p, float h, float r, const Vec3& e, Vec3& normal, Vec3& pointOnBox) {
+    // The capsule's segment against the box is the point p against the box stretched by h on Y.
+    const Vec3 big{e.x, e.y + h, e.z};
+    const Vec3 a = glm::abs(p);
+    const Vec3 out = glm::max(a - big, Vec3{0.0f});
+    const float outside = glm::length(out);
+    if (outside > 0.0f) {
+        normal = Vec3{p.x < 0 ? -out.x : out.x, p.y < 0 ? -out.y : out.y, p.z < 0 ? -out.z : out.z} / outside;
+        const Vec3 onBig = glm::clamp(p, -big, big);
+        pointOnBox = glm::clamp(onBig, -e, e);
+        return outside - r;
+    }
+    // Inside: out through the nearest face.
+    const Vec3 depth = big - a;
+    int k = 0;
+    if (depth[1] < depth[k]) k = 1;
+    if (depth[2] < depth[k]) k = 2;
+    normal = Vec3{0.0f};
+    normal[k] = p[k] < 0 ? -1.0f : 1.0f;
+    pointOnBox = glm::clamp(p, -e, e);
+    pointOnBox[k] = normal[k] * e[k];
+    return -depth[k] - r;
+}
+
+bool SweepBox(const Vec3& p, const Vec3& dir, float length, const Vec3& e, float h, float r, float& t,
+              Vec3& normal) {
+    Vec3 n, onBox;
+    if (DistanceBox(p, h, r, e, n, onBox) < 0.0f) {
+        if (glm::dot(dir, n) >= 0.0f) return false;
+        t = 0.0f;
+        normal = n;
+        return true;
+    }
+    const Vec3 inner{e.x, e.y + h, e.z};
+    const Vec3 outer = inner + Vec3{r};
+    // Slabs of the box grown by the radius.
+    float tmin = -std::numeric_limits<float>::infinity(), tmax = std::numeric_limits<float>::infinity();
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(dir[i]) < 1e-9f) {
+            if (std::fabs(p[i]) > outer[i]) return false;
+            continue;
+        }
+        float t1 = (-outer[i] - p[i]) / dir[i], t2 = (outer[i] - p[i]) / dir[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > tmin) {
+            tmin = t1;
+            axis = i;
+        }
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    if (tmax < 0.0f || tmin > length || axis < 0) return false;
+    if (tmin >= 0.0f) {
+        const Vec3 q = p + dir * tmin;
+        int outsideAxes = 0;
+        for (int i = 0; i < 3; ++i)
+            if (i != axis && std::fabs(q[i]) > inner[i]) ++outsideAxes;
+        if (outsideAxes == 0) {  // on a face
+            t = tmin;
+            normal = Vec3{0.0f};
+            normal[axis] = q[axis] < 0 ? -1.0f : 1.0f;
+            return true;
+        }
+    }
+    // Near an edge or a corner: the rounded edges.
+    float best = std::numeric_limits<float>::infinity();
+    for (int k = 0; k < 3; ++k) {
+        const Vec3 ps = SwapY(p, k), ds = SwapY(dir, k);
+        const int i = 0, j = 2;  // across the edge, in swapped space
+        const Vec3 innerS = SwapY(inner, k);
+        for (int s1 = -1; s1 <= 1; s1 += 2)
+            for (int s2 = -1; s2 <= 1; s2 += 2) {
+                Vec3 c{0.0f};
+                c[i] = s1 * innerS[i];
+                c[j] = s2 * innerS[j];
+                float te;
+                Vec3 ne;
+                if (SweepPoint(ps, ds, std::min(length, best), c, innerS[1], r, te, ne) && te < best) {
+                    best = te;
+                    normal = SwapY(ne, k);
+                }
+            }
+    }
+    if (best > length) return false;
+    t = best;
+    return true;
+}
+
+}  // namespace engine::capsule

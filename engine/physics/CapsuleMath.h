@@ -18,3 +18,15 @@ bool SweepPoint(const Vec3& p, const Vec3& dir, float length, const Vec3& center
 float Distance(const Vec3& ca, float ha, float ra, const Vec3& cb, float hb, float rb, Vec3& normal, Vec3& pointOnB);
 
 }  // namespace engine::capsule
+
+namespace engine::capsule {
+
+// The same tests against a box that is only turned about Y, in the box's own frame: halfExtents of the box,
+// the capsule's centre p and motion dir in box space. The capsule is swept as a point against the box grown
+// by the capsule (halfSegment on Y, radius all round).
+bool SweepBox(const Vec3& p, const Vec3& dir, float length, const Vec3& halfExtents, float halfSegment, float radius,
+              float& t, Vec3& normal);
+float DistanceBox(const Vec3& p, float halfSegment, float radius, const Vec3& halfExtents, Vec3& normal,
+                  Vec3& pointOnBox);
+
+}  // namespace engine::capsule

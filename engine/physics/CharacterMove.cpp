@@ -50,6 +50,11 @@ struct MoveContext {
                 if (!capsule::SweepPoint(pos, dir, best, b->Position(), halfSegment + b->shapeDesc.halfSegment,
                                          radius + b->shapeDesc.radius, t, n))
                     continue;
+            } else if (b->uprightBox) {
+                if (!capsule::SweepBox(b->ToLocal(pos - b->Position()), b->ToLocal(dir), best,
+                                       b->shapeDesc.halfExtents, halfSegment, radius, t, n))
+                    continue;
+                n = b->ToWorld(n);
             } else {
                 btCollisionWorld::ClosestConvexResultCallback cb(ToBt(pos), ToBt(pos + dir * best));
                 const btTransform from(btQuaternion::getIdentity(), ToBt(pos));
@@ -109,6 +114,10 @@ struct MoveContext {
                 if (b->Upright()) {
                     r.distance = capsule::Distance(pos, halfSegment, radius, b->Position(), b->shapeDesc.halfSegment,
                                                    b->shapeDesc.radius, r.normal, r.pointOnB);
+                } else if (b->uprightBox) {
+                    r.distance = capsule::DistanceBox(b->ToLocal(pos - b->Position()), halfSegment, radius,
+                                                      b->shapeDesc.halfExtents, r.normal, r.pointOnB);
+                    r.normal = b->ToWorld(r.normal);
                 } else if (!ConvexDistance(shape, btTransform(btQuaternion::getIdentity(), p),
                                            static_cast<const btConvexShape*>(b->object->getCollisionShape()),
                                            b->object->getWorldTransform(), r)) {

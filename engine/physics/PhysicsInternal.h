@@ -23,6 +23,11 @@ class GameObject;
 class PhysicsWorld;
 class Rigidbody;
 
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
 enum class BodyKind : uint8_t {
     Static,     // collider without a Rigidbody; follows its transform when moved
     Character,  // a CharacterController capsule, moved by Move
@@ -71,16 +76,17 @@ struct PhysicsBody {
                (shapeDesc.kind == ColliderShape::Kind::Capsule && uprightAxis);
     }
     bool uprightAxis = false;
+    bool uprightBox = false;  // a box turned about Y only: closed-form tests against upright capsules
+    Vec3 ToLocal(const Vec3& v) const {
+        return FromBt(object->getWorldTransform().getBasis().transpose() * ToBt(v));
+    }
+    Vec3 ToWorld(const Vec3& v) const { return FromBt(object->getWorldTransform().getBasis() * ToBt(v)); }
     Vec3 Position() const {
         const btVector3& o = object->getWorldTransform().getOrigin();
         return {o.x(), o.y(), o.z()};
     }
 };
 
-inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
 // Signed distance between two convex bodies' shapes: negative when they overlap. normal points from b to a;
 // pointOnB is the closest point on b.

@@ -141,6 +141,11 @@ void UpdateBounds(PhysicsBody& b) {
     if (b.collider) b.object->getCollisionShape()->getAabb(b.object->getWorldTransform(), b.aabbMin, b.aabbMax);
 }
 
+bool UprightBox(const PhysicsBody& b) {
+    if (b.shapeDesc.kind != ColliderShape::Kind::Box) return false;
+    return b.object->getWorldTransform().getBasis().getColumn(1).y() > 0.99999f;
+}
+
 bool UprightAxis(const PhysicsBody& b) {
     if (b.shapeDesc.kind != ColliderShape::Kind::Capsule) return false;
     if (b.kind == BodyKind::Character) return true;
@@ -215,6 +220,23 @@ bool PhysicsWorldImpl::Distance(const PhysicsBody& a, const PhysicsBody& b, Cont
     if (a.Upright() && b.Upright()) {
         out.distance = capsule::Distance(a.Position(), a.shapeDesc.halfSegment, a.shapeDesc.radius, b.Position(),
                                          b.shapeDesc.halfSegment, b.shapeDesc.radius, out.normal, out.pointOnB);
+        return true;
+    }
+    if ((a.Upright() && b.uprightBox) || (a.uprightBox && b.Upright())) {
+        const PhysicsBody& cap = a.Upright() ? a : b;
+        const PhysicsBody& box = a.Upright() ? b : a;
+        Vec3 n, onBox;
+        out.distance = capsule::DistanceBox(box.ToLocal(cap.Position() - box.Position()), cap.shapeDesc.halfSegment,
+                                            cap.shapeDesc.radius, box.shapeDesc.halfExtents, n, onBox);
+        n = box.ToWorld(n);
+        const Vec3 onBoxWorld = box.Position() + box.ToWorld(onBox);
+        if (&cap == &a) {
+            out.normal = n;
+            out.pointOnB = onBoxWorld;
+        } else {
+            out.normal = -n;
+            out.pointOnB = cap.Position() + n * -cap.shapeDesc.radius;
+        }
         return true;
     }
     return ConvexDistance(static_cast<const btConvexShape*>(a.object->getCollisionShape()),
@@ -410,6 +432,7 @@ void PhysicsWorld::Add(Collider* c) {
     b.syncedScale = s;
     b.syncedCenter = c->center;
     b.uprightAxis = UprightAxis(b);
+    b.uprightBox = UprightBox(b);
     UpdateBounds(b);
     AddToBullet(impl, b);
     c->body_ = &b;
@@ -592,6 +615,7 @@ void PhysicsWorld::SyncTransforms() {
         b.syncedScale = s;
         b.syncedCenter = center;
         b.uprightAxis = UprightAxis(b);
+        b.uprightBox = UprightBox(b);
         UpdateBounds(b);
         impl.world->updateSingleAabb(b.object.get());
     }
@@ -615,8 +639,13 @@ void PhysicsWorld::Step(float dt) {
             }
     }
     SyncTransforms();
-    if (impl.simulatedCount > 0) impl.world->stepSimulation(dt, 0, dt);
-    else impl.broadphase.calculateOverlappingPairs(&impl.dispatcher);
+    if (impl.simulatedCount > 0) {
+        impl.world->stepSimulation(dt, 0, dt);
+    } else {
+        // Nothing simulated: no contact pairs are needed, only a tidy tree for the queries.
+        btDbvt& moving = impl.broadphase.m_sets[0];
+        moving.optimizeIncremental(1 + (moving.m_leaves * impl.broadphase.m_dupdates) / 100);
+    }
 
     // Simulated bodies write their objects' transforms.
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
@@ -632,6 +661,7 @@ void PhysicsWorld::Step(float dt) {
         b.syncedPosition = t->position();
         b.syncedRotation = t->rotation();
         b.uprightAxis = UprightAxis(b);
+        b.uprightBox = UprightBox(b);
         UpdateBounds(b);
     }
     UpdateTriggers();
@@ -640,17 +670,18 @@ void PhysicsWorld::Step(float dt) {
 void PhysicsWorld::UpdateTriggers() {
     PhysicsWorldImpl& impl = *impl_;
     impl.current.clear();
-    btBroadphasePairArray& pairs = impl.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i) {
-        PhysicsBody* a = BodyOf(pairs[i].m_pProxy0);
-        PhysicsBody* b = BodyOf(pairs[i].m_pProxy1);
-        if (!a || !b || !a->collider || !b->collider || a->trigger == b->trigger) continue;
-        PhysicsBody* trigger = a->trigger ? a : b;
-        PhysicsBody* other = a->trigger ? b : a;
-        if (!impl.MayTouch(*trigger, *other) || !BoundsOverlap(*trigger, *other)) continue;
-        ContactResult r;
-        if (impl.Distance(*trigger, *other, r) && r.distance < 0.0f)
-            impl.current.push_back({trigger->serial, other->serial, trigger, other});
+    // Each trigger asks the tree for what its bounds touch, then tests the shapes exactly.
+    for (size_t t = 0; t < impl.bodies.size(); ++t) {
+        PhysicsBody* trigger = impl.bodies[t].get();
+        if (!trigger->trigger || !trigger->collider) continue;
+        impl.queryScratch.clear();
+        impl.QueryBounds(trigger->aabbMin, trigger->aabbMax, impl.queryScratch);
+        for (PhysicsBody* other : impl.queryScratch) {
+            if (other->trigger || !impl.MayTouch(*trigger, *other) || !BoundsOverlap(*trigger, *other)) continue;
+            ContactResult r;
+            if (impl.Distance(*trigger, *other, r) && r.distance < 0.0f)
+                impl.current.push_back({trigger->serial, other->serial, trigger, other});
+        }
     }
     std::sort(impl.current.begin(), impl.current.end());
 
