@@ -63,32 +63,38 @@ int main(int argc, char** argv) {
     }
 
     auto& scenes = engine.scenes();
+    auto fail = [&](const std::string& message) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        engine.Shutdown();
+        platform.Stop();
+        return 1;
+    };
     try {
         scenes.LoadBuildList();
         if (scenes.buildList().empty()) throw engine::DataError("scenes/build.json", "", "the build list is empty");
         scenes.LoadSceneNow(scenes.buildList()[0]);
     } catch (const engine::DataError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        engine.Shutdown();
-        platform.Stop();
-        return 1;
+        return fail(e.what());
     }
 
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     long long frames = 0;
     int exitCode = 0;
-    while (!engine.quitRequested()) {
+    while (!engine.quitRequested() && !(options.maxFrames > 0 && frames >= options.maxFrames)) {
         float dt = options.fixedDt;
         if (dt <= 0) {
             const auto now = clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
+            dt = frames == 0 ? 0.0f : std::chrono::duration<float>(now - last).count();
             last = now;
         }
         engine.Frame(dt);
         ++frames;
+        // The start-up scene's first frame runs every Start: a bad table or template met there
+        // (or in its Awake calls) fails the start-up.
+        if (frames == 1)
+            if (auto error = engine.TakeDataError()) return fail(*error);
         if (const int rc = platform.AfterFrame(frames); rc != 0) { exitCode = rc > 0 ? rc : 0; break; }
-        if (options.maxFrames > 0 && frames >= options.maxFrames) break;
         // Without vsync or a fixed clock, hold the target frame rate instead of spinning.
         const int fps = engine::Time::targetFrameRate();
         if (options.fixedDt <= 0 && fps > 0 && !platform.PacedByDisplay()) {

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/DataError.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Dispatcher.h"
 #include "engine/core/EngineSystem.h"
@@ -28,6 +29,9 @@ template <typename Fn>
 void Guard(Engine& e, Component* c, const char* callback, Fn&& fn) {
     try {
         fn();
+    } catch (const DataError& ex) {
+        e.ReportException(c, callback, ex);
+        e.RecordDataError(ex);
     } catch (const std::exception& ex) {
         e.ReportException(c, callback, ex);
     } catch (...) {
@@ -62,6 +66,7 @@ void Engine::Init(const EngineSettings& settings) {
     fixedAccumulator_ = 0;
     quitRequested_ = false;
     reported_.clear();
+    firstDataError_.reset();
     initialized_ = true;
     scenes_.Init();
 }
@@ -105,6 +110,16 @@ void Engine::ReportException(const Component* c, const char* callback, const std
                    TypeNameOf(c), c->gameObject()->name(), e.what());
     else
         Log::Error("exception in {}: {}", callback, e.what());
+}
+
+void Engine::RecordDataError(const DataError& e) {
+    if (!firstDataError_) firstDataError_ = e.what();
+}
+
+std::optional<std::string> Engine::TakeDataError() {
+    std::optional<std::string> out = std::move(firstDataError_);
+    firstDataError_.reset();
+    return out;
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------

@@ -8,12 +8,14 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 class Component;
+class DataError;
 class EngineSystem;
 class GameObject;
 class TweenManager;
@@ -70,6 +72,10 @@ public:
 
     // Reports an exception from a behaviour callback once per component and callback.
     void ReportException(const Component* c, const char* callback, const std::exception& e);
+    // A bad data file met inside a callback (a table read in Awake, say). The app stops on one
+    // raised while the startup scene comes up; later ones are only logged.
+    void RecordDataError(const DataError& e);
+    std::optional<std::string> TakeDataError();
 
     // Behaviours in creation order (tests and tools).
     int componentCount() const;
@@ -101,6 +107,7 @@ private:
     bool needsCompact_ = false;
     float fixedAccumulator_ = 0;
     std::vector<std::pair<const Component*, const char*>> reported_;
+    std::optional<std::string> firstDataError_;
 };
 
 // Finds the first active component of a type in the live scenes, in creation order.

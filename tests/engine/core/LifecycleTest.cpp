@@ -2,6 +2,7 @@
 #include "TestBehaviours.h"
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/DataError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 
@@ -247,4 +248,20 @@ TEST_F(EngineTest, RoutinesStartedFromARoutineAllRun) {
     EXPECT_TRUE(s->parentDone);
     EXPECT_EQ(s->childrenDone, 50);
     EXPECT_EQ(Engine::Get().coroutines().Count(), 0);
+}
+
+class TableReader : public Behaviour {
+public:
+    void Awake() override { throw DataError("tables/levels.json", "[3].Modul_1", "expected an integer"); }
+};
+ENGINE_REGISTER_COMPONENT(TableReader, "coretest.TableReader", Behaviour) {}
+
+TEST_F(EngineTest, DataErrorInAwakeIsKeptForTheApp) {
+    LogCapture log;
+    GameObject::Create("reader")->AddComponent<TableReader>();
+    auto error = Engine::Get().TakeDataError();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("tables/levels.json: at [3].Modul_1: expected an integer"), std::string::npos) << *error;
+    EXPECT_FALSE(Engine::Get().TakeDataError().has_value()) << "taken once";
+    EXPECT_EQ(log.Count("tables/levels.json"), 1);
 }
