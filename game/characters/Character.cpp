@@ -5,18 +5,13 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CharacterController.h"
+#include "game/characters/CharacterAnimator.h"
 #include "game/characters/Controller.h"
 #include "game/characters/ICharacterEffects.h"
 #include "game/characters/IRunContext.h"
 #include "game/characters/PlayerInput.h"
 #include "game/characters/Util.h"
 
-#if __has_include("game/characters/CharacterAnimator.h")
-#include "game/characters/CharacterAnimator.h"
-#define STRIDEWELL_HAS_CHARACTER_ANIMATOR 1
-#else
-#define STRIDEWELL_HAS_CHARACTER_ANIMATOR 0
-#endif
 
 #include <cmath>
 
@@ -40,9 +35,7 @@ void Character::Awake() {
     }
     _characterController = GetComponent<engine::CharacterController>();
     if (!_characterController) engine::Log::Error("Character on '{}' has no CharacterController to move", name());
-#if STRIDEWELL_HAS_CHARACTER_ANIMATOR
     _characterAnimator = GetComponent<Stridewell::CharacterAnimator>();
-#endif
 }
 
 bool Character::IsIdleCrowdMember() const {
@@ -95,9 +88,7 @@ void Character::UpdateState() {
         else if (ICharacterEffects* fx = ICharacterEffects::Current()) fx->SpawnJumpEffect(FootPosition());
     }
     isGrounded_ = grounded;
-#if STRIDEWELL_HAS_CHARACTER_ANIMATOR
     if (_characterAnimator) _characterAnimator->UpdateState();
-#endif
 }
 
 void Character::UpdateHorizontalSpeed(float dt) {
@@ -153,34 +144,17 @@ void Character::OrientToTargetRotation(const Vec3& horizontalMovement) {
 }
 
 Vec3 Character::FootPosition() const {
-#if STRIDEWELL_HAS_CHARACTER_ANIMATOR
-    if (_characterAnimator) return _characterAnimator->GetFootPosition();
-#endif
-    return transform()->position();
+    return _characterAnimator ? _characterAnimator->GetFootPosition() : transform()->position();
 }
 
 void Character::LeftFootStepEvent() {
-    ICharacterEffects* fx = ICharacterEffects::Current();
-    if (!fx) return;
-#if STRIDEWELL_HAS_CHARACTER_ANIMATOR
-    if (_characterAnimator) {
-        fx->SpawnFootStepEffect(_characterAnimator->GetLeftFootPosition());
-        return;
-    }
-#endif
-    fx->SpawnFootStepEffect(transform()->position());
+    if (ICharacterEffects* fx = ICharacterEffects::Current())
+        fx->SpawnFootStepEffect(_characterAnimator ? _characterAnimator->GetLeftFootPosition() : transform()->position());
 }
 
 void Character::RightFootStepEvent() {
-    ICharacterEffects* fx = ICharacterEffects::Current();
-    if (!fx) return;
-#if STRIDEWELL_HAS_CHARACTER_ANIMATOR
-    if (_characterAnimator) {
-        fx->SpawnFootStepEffect(_characterAnimator->GetRightFootPosition());
-        return;
-    }
-#endif
-    fx->SpawnFootStepEffect(transform()->position());
+    if (ICharacterEffects* fx = ICharacterEffects::Current())
+        fx->SpawnFootStepEffect(_characterAnimator ? _characterAnimator->GetRightFootPosition() : transform()->position());
 }
 
 Vec3 Character::Velocity() const { return _characterController ? _characterController->velocity() : Vec3(0.0f); }

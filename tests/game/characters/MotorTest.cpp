@@ -1,11 +1,14 @@
 // The motor on a real capsule over a ground box; one 0.016 s physics step per 0.016 s frame.
 #include "CharacterTestFixture.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/core/AssetDatabase.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/characters/Character.h"
+#include "game/characters/CharacterAnimator.h"
 #include "game/characters/CharacterEffectsRecorder.h"
 #include "game/characters/Controller.h"
 
@@ -52,9 +55,14 @@ protected:
         ground->AddComponent<engine::BoxCollider>()->size = {200, 1, 200};
     }
 
-    Character* Fighter(Vec3 position, State state = State::Run) {
+    Character* Fighter(Vec3 position, State state = State::Run, bool animated = false) {
         GameObject* go = GameObject::Create("Fighter");
         go->SetActive(false);
+        if (animated) {
+            engine::AssetDatabase::Get().SetRoot(ROOKMARCH_FIXTURES_DIR "/characters");
+            go->AddComponent<engine::Animator>()->SetController("anim/fighter.json");
+            go->AddComponent<Stridewell::CharacterAnimator>();
+        }
         go->transform()->SetPosition(position);
         auto* capsule = go->AddComponent<engine::CharacterController>();
         capsule->radius = 0.5f;
@@ -247,4 +255,19 @@ TEST_F(MotorTest, TurnsTowardsMovementAtBoundedSpeedOrFacesControlYaw) {
     const float yaw = motor->transform()->eulerAngles().y;
     Step(5);
     EXPECT_NEAR(motor->transform()->eulerAngles().y, yaw, 1e-3f);
+}
+
+TEST_F(MotorTest, EveryStepFeedsTheAnimator) {
+    Character* motor = Fighter({0, 0.05f, 0}, State::Run, true);
+    ASSERT_NE(motor->CharacterAnim(), nullptr);
+    auto* animator = motor->gameObject()->GetComponent<engine::Animator>();
+    Settle(motor);
+    EXPECT_TRUE(animator->GetBool("IsGrounded"));
+    motor->SetMovementInput({0, 0, 1});
+    Step(8);
+    EXPECT_NEAR(animator->GetFloat("HorizontalSpeed"), 1.0f, 0.01f);  // full speed over MaxHorizontalSpeed
+    motor->SetJumpInput(true);
+    Step();
+    EXPECT_FALSE(animator->GetBool("IsGrounded"));
+    EXPECT_NEAR(animator->GetFloat("VerticalSpeed"), 1.0f, 0.01f);  // take-off at JumpSpeed
 }
