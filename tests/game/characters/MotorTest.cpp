@@ -40,6 +40,22 @@ public:
     void Win() override {}
 };
 
+// Counts like ProbeController and tells the motor it is a crowd member. The real crowd member lives
+// with the gameplay code; the motor only needs to know that one is there, never what it holds.
+class CrowdProbe final : public Stridewell::Controller {
+public:
+    int updates = 0, fixedUpdates = 0;
+    CrowdProbe() { SetPlayerController(reinterpret_cast<Stridewell::PlayerController*>(this)); }
+    void Init() override {}
+    void OnCharacterUpdate() override { ++updates; }
+    void OnCharacterFixedUpdate() override { ++fixedUpdates; }
+    void Death() override {}
+    void ReceiveDamage(int) override {}
+    void Attack() override {}
+    void TakeDamage() override {}
+    void Win() override {}
+};
+
 constexpr float kStep = 0.016f;
 
 class MotorTest : public CharacterTest {
@@ -270,4 +286,33 @@ TEST_F(MotorTest, EveryStepFeedsTheAnimator) {
     Step();
     EXPECT_FALSE(animator->GetBool("IsGrounded"));
     EXPECT_NEAR(animator->GetFloat("VerticalSpeed"), 1.0f, 0.01f);  // take-off at JumpSpeed
+}
+
+TEST_F(MotorTest, IdleCrowdMemberIsNotDrivenButStillFallsAndLands) {
+    GameObject* go = GameObject::Create("Recruit");
+    go->SetActive(false);
+    go->transform()->SetPosition({0, 1.0f, 0});
+    go->AddComponent<engine::CharacterController>()->center = {0, 1, 0};
+    auto* recruit = go->AddComponent<CrowdProbe>();
+    recruit->state = State::Idle;
+    Character* motor = go->AddComponent<Character>();
+    motor->Controller = recruit;
+    run_.boosting = true;
+    go->SetActive(true);
+    EXPECT_TRUE(motor->IsPlayer());
+    EXPECT_NE(motor->playerController, nullptr);
+
+    for (int i = 0; i < 60 && !motor->IsGrounded(); ++i) Step();
+    Step(3);
+    EXPECT_TRUE(motor->IsGrounded());
+    EXPECT_NEAR(go->transform()->position().y, 0.0f, 0.1f);
+    EXPECT_EQ(recruit->updates, 0);
+    EXPECT_EQ(recruit->fixedUpdates, 0);
+    EXPECT_FLOAT_EQ(motor->adjustedSpeed, 1.0f);  // not even the boost factor is picked
+
+    recruit->state = State::Run;  // recruited
+    Step();
+    EXPECT_EQ(recruit->updates, 1);
+    EXPECT_EQ(recruit->fixedUpdates, 1);
+    EXPECT_FLOAT_EQ(motor->adjustedSpeed, 4.0f);
 }
