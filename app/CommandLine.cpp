@@ -3,9 +3,24 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <regex>
+#include <charconv>
 
 namespace rookmarch::app {
+
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [pw, ew] = std::from_chars(begin, begin + x, w);
+    auto [ph, eh] = std::from_chars(begin + x + 1, end, h);
+    if (ew != std::errc() || eh != std::errc() || pw != begin + x || ph != end) return false;
+    if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     CLI::App cli{"Rookmarch: lead a crowd of fighters down the track and storm the castle."};
@@ -30,15 +45,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
-    if (!window.empty()) {
-        std::smatch m;
-        static const std::regex re("^([0-9]{2,5})x([0-9]{2,5})$");
-        if (!std::regex_match(window, m, re)) {
-            std::fprintf(stderr, "--window: expected WxH, for example 540x960, got '%s'\n", window.c_str());
-            return 2;
-        }
-        o.windowWidth = std::stoi(m[1]);
-        o.windowHeight = std::stoi(m[2]);
+    if (!window.empty() && !ParseWindowSize(window, o.windowWidth, o.windowHeight)) {
+        std::fprintf(stderr, "--window: expected WxH between 64 and 8192, for example 540x960, got '%s'\n", window.c_str());
+        return 2;
     }
     if (!o.screenshot.empty() && o.atFrame <= 0) {
         std::fprintf(stderr, "--screenshot needs --at-frame N (N >= 1)\n");

@@ -23,6 +23,9 @@ struct Options {
     std::string logLevel = "info";
 };
 
+// "540x960" -> 540, 960. False for anything else, or sizes outside 64..8192.
+bool ParseWindowSize(const std::string& text, int& width, int& height);
+
 // Parses argv. Returns an exit code when the program should stop at once (help, bad option), else nothing.
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& out);
 
