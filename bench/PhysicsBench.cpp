@@ -21,7 +21,7 @@ namespace {
 using namespace engine;
 
 // A crowd of N capsules running forward over a track of static boxes (floor tiles and low crates),
-// steering towards the track's middle so that they press against each other. One iteration is one
+// packed 1.1 m apart and weaving sideways so that neighbours keep pressing against each other. One iteration is one
 // physics step: every capsule moves once, then the world steps (sync, pairs, triggers).
 // Counters: ns per capsule per step, and heap allocations per step once the crowd is running.
 void BM_CapsuleCrowd(benchmark::State& state) {
@@ -33,7 +33,7 @@ void BM_CapsuleCrowd(benchmark::State& state) {
     Engine::Get().scenes().CreateEmptyScene("bench");
     PhysicsWorld& world = PhysicsWorld::Install();
 
-    const float trackLength = 200.0f, trackWidth = 24.0f;
+    const float trackLength = 100.0f, trackWidth = 40.0f;
     const int ground = Layers::NameToLayer("Ground");
     auto box = [](const char* name, const Vec3& at, const Vec3& size, int layer) {
         GameObject* go = GameObject::Create(name);
@@ -66,20 +66,24 @@ void BM_CapsuleCrowd(benchmark::State& state) {
     }
 
     const float dt = 0.02f;
+    int tick = 0;
     auto step = [&]() {
-        for (CharacterController* cc : crowd) {
+        ++tick;
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            CharacterController* cc = crowd[i];
             Transform* t = cc->transform();
             Vec3 p = t->position();
             if (p.z > trackLength) {  // round the loop: back to the start line
                 p.z -= trackLength - 2.0f;
                 t->SetPosition(p);
             }
-            const float steer = math::Clamp(-p.x * 0.5f, -2.0f, 2.0f);
+            // Weaving sideways while staying on the track: neighbours keep bumping.
+            const float steer = 1.5f * std::sin(0.05f * tick + 0.7f * i) - 0.05f * p.x;
             cc->Move(Vec3{steer, cc->isGrounded() ? -0.5f : -9.81f * 0.25f, 6.0f} * dt);
         }
         world.Step(dt);
     };
-    for (int i = 0; i < 100; ++i) step();  // let them land and bunch up
+    for (int i = 0; i < 900; ++i) step();  // land, bunch up and run a lap, so every buffer has grown
 
     const auto allocsBefore = bench::AllocCount();
     const auto start = std::chrono::steady_clock::now();
@@ -89,8 +93,9 @@ void BM_CapsuleCrowd(benchmark::State& state) {
         ++steps;
     }
     const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const auto allocs = bench::AllocCount() - allocsBefore;  // read before the counters below allocate
     state.counters["ns_per_capsule_step"] = ns / double(steps) / n;
-    state.counters["allocs_per_step"] = double(bench::AllocCount() - allocsBefore) / double(steps);
+    state.counters["allocs_per_step"] = double(allocs) / double(steps);
     int grounded = 0;
     for (CharacterController* cc : crowd) grounded += cc->isGrounded() ? 1 : 0;
     state.counters["grounded_share"] = double(grounded) / n;

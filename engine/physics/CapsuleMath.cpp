@@ -20,26 +20,28 @@ bool SweepPoint(const Vec3& p, const Vec3& dir, float length, const Vec3& c, flo
         return true;
     }
     float best = std::numeric_limits<float>::infinity();
-    // The straight part: a circle in the XZ plane.
+    // The straight part: a circle in the XZ plane. Its entry comes first, as every cap lies inside the
+    // infinite cylinder; when it is off the straight part, only the cap on that side can be met.
     const float mx = p.x - c.x, mz = p.z - c.z;
     const float a = dir.x * dir.x + dir.z * dir.z;
+    int firstCap = 0, lastCap = 1;
     if (a > 1e-12f) {
         const float b = mx * dir.x + mz * dir.z;
         const float cc = mx * mx + mz * mz - r * r;
         const float disc = b * b - a * cc;
-        if (disc >= 0.0f) {
-            const float t0 = (-b - std::sqrt(disc)) / a;
-            if (t0 >= 0.0f && t0 <= length) {
-                const float hy = p.y + t0 * dir.y;
-                if (std::fabs(hy - c.y) <= h) {
-                    best = t0;
-                    normal = Vec3{(mx + t0 * dir.x) / r, 0.0f, (mz + t0 * dir.z) / r};
-                }
-            }
+        if (disc < 0.0f) return false;  // never within reach of the axis
+        const float t0 = (-b - std::sqrt(disc)) / a;
+        if (t0 > length) return false;
+        const float hy = p.y + std::max(t0, 0.0f) * dir.y;
+        if (t0 >= 0.0f && std::fabs(hy - c.y) <= h) {
+            t = t0;
+            normal = Vec3{(mx + t0 * dir.x) / r, 0.0f, (mz + t0 * dir.z) / r};
+            return true;
         }
+        firstCap = lastCap = hy > c.y ? 1 : 0;
     }
-    // The two caps.
-    for (int i = 0; i < 2; ++i) {
+    // The caps.
+    for (int i = firstCap; i <= lastCap; ++i) {
         const Vec3 s{c.x, i == 0 ? c.y - h : c.y + h, c.z};
         const Vec3 oc = p - s;
         const float b = glm::dot(oc, dir);

@@ -197,8 +197,13 @@ CollisionFlags PhysicsWorld::Move(CharacterController& cc, const Vec3& motion) {
     // Size changes since the last step apply from this move on.
     {
         ShapeDesc desc;
+        desc.kind = ColliderShape::Kind::Capsule;
+        desc.radius = cc.radius;
+        desc.halfSegment = std::max(0.0f, 0.5f * cc.height - cc.radius);
+        desc.axis = 1;
         std::string why;
-        if (ComputeShape(cc, desc, why)) {
+        const bool same = desc == self->shapeDesc && cc.radius > 0 && cc.height > 0;
+        if (same || ComputeShape(cc, desc, why)) {
             self->badShapeLogged = false;
             if (!(desc == self->shapeDesc)) {
                 std::unique_ptr<btCollisionShape> shape = MakeShape(desc);
@@ -224,8 +229,9 @@ CollisionFlags PhysicsWorld::Move(CharacterController& cc, const Vec3& motion) {
     const Vec3 start = pos;
 
     // Everything solid the move could reach.
-    const float reach = glm::length(motion) + stepOffset + 3.0f * skin + 0.05f;
-    const btVector3 ext = m.Extent() + btVector3(reach, reach, reach);
+    const float across = std::sqrt(motion.x * motion.x + motion.z * motion.z) + 2.0f * skin + 0.01f;
+    const float upDown = std::fabs(motion.y) + stepOffset + 3.0f * skin + 0.01f;
+    const btVector3 ext = m.Extent() + btVector3(across, upDown, across);
     impl.candidates.clear();
     impl.QueryBounds(ToBt(pos) - ext, ToBt(pos) + ext, impl.candidates);
     std::erase_if(impl.candidates, [&](const PhysicsBody* b) { return b->trigger || !impl.MayTouch(*self, *b); });
@@ -298,8 +304,7 @@ CollisionFlags PhysicsWorld::Move(CharacterController& cc, const Vec3& motion) {
     self->object->setInterpolationWorldTransform(self->object->getWorldTransform());
     self->syncedPosition = t->position();
     self->syncedCenter = cc.center;
-    UpdateBounds(*self);
-    impl.world->updateSingleAabb(self->object.get());
+    Track(impl, *self);
 
     // Outside a frame (tools, tests) no time has passed: measure over the fixed step.
     const float dt = Time::deltaTime() > 0 ? Time::deltaTime() : Time::fixedDeltaTime();

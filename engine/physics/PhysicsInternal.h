@@ -20,6 +20,7 @@ namespace engine {
 
 class CharacterController;
 class GameObject;
+class PhysicsWorldImpl;
 class PhysicsWorld;
 class Rigidbody;
 
@@ -69,6 +70,13 @@ struct PhysicsBody {
 
     // Exact world bounds of the shape (without Bullet's contact margin).
     btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};
+    // Bounds given to the broadphase: grown for moving bodies, so the tree is rebuilt only now and then.
+    btVector3 fatMin{0, 0, 0}, fatMax{0, 0, 0};
+    bool fatValid = false;
+    // Place in the BodyGrid.
+    int gridX0 = 0, gridZ0 = 0, gridX1 = -1, gridZ1 = -1;
+    bool inGrid = false, gridLarge = false;
+    uint32_t gridStamp = 0;
 
     // A sphere or a capsule whose axis is world Y: handled by closed-form tests.
     bool Upright() const {
@@ -109,6 +117,9 @@ bool ComputeShape(const Collider& c, ShapeDesc& out, std::string& why);
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& d);
 // Refreshes the exact bounds from the object's world transform.
 void UpdateBounds(PhysicsBody& b);
+// After a body moved: refreshes its exact bounds and, when they leave its grown bounds, the broadphase
+// and the grid too.
+void Track(PhysicsWorldImpl& impl, PhysicsBody& b);
 
 // Calls fn on every enabled component of the receiver's object, catching and reporting exceptions;
 // stops once a callback takes the receiver out of the world.

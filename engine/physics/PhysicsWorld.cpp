@@ -141,6 +141,29 @@ void UpdateBounds(PhysicsBody& b) {
     if (b.collider) b.object->getCollisionShape()->getAabb(b.object->getWorldTransform(), b.aabbMin, b.aabbMax);
 }
 
+void Track(PhysicsWorldImpl& impl, PhysicsBody& b) {
+    UpdateBounds(b);
+    btBroadphaseProxy* proxy = b.object->getBroadphaseHandle();
+    if (!proxy) return;
+    // The grid keeps cells close to the exact bounds (re-filing is cheap), the tree keeps grown ones.
+    if (b.collider) {
+        const btVector3 pad(0.05f, 0.05f, 0.05f);
+        impl.grid.Update(b, b.aabbMin - pad, b.aabbMax + pad);
+    }
+    if (b.kind == BodyKind::Dynamic) {
+        impl.world->updateSingleAabb(b.object.get());
+        return;
+    }
+    if (b.fatValid && b.aabbMin.x() >= b.fatMin.x() && b.aabbMin.y() >= b.fatMin.y() && b.aabbMin.z() >= b.fatMin.z() &&
+        b.aabbMax.x() <= b.fatMax.x() && b.aabbMax.y() <= b.fatMax.y() && b.aabbMax.z() <= b.fatMax.z())
+        return;
+    const float grow = b.kind == BodyKind::Static ? 0.02f : 0.4f;
+    b.fatMin = b.aabbMin - btVector3(grow, grow, grow);
+    b.fatMax = b.aabbMax + btVector3(grow, grow, grow);
+    b.fatValid = true;
+    impl.broadphase.setAabb(proxy, b.fatMin, b.fatMax, &impl.dispatcher);
+}
+
 bool UprightBox(const PhysicsBody& b) {
     if (b.shapeDesc.kind != ColliderShape::Kind::Box) return false;
     return b.object->getWorldTransform().getBasis().getColumn(1).y() > 0.99999f;
@@ -181,6 +204,8 @@ bool PhysicsDispatcher::needsCollision(const btCollisionObject* a, const btColli
 PhysicsWorldImpl::PhysicsWorldImpl(const PhysicsSettings& s) : settings(s), dispatcher(&config, *this) {
     world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // Moving a proxy only updates the tree; pairs are found once per step (and only when bodies simulate).
+    broadphase.m_deferedcollide = true;
     world->setForceUpdateAllAabbs(false);
     world->getSolverInfo().m_numIterations = std::max(1, s.solverIterations);
     gravity = Physics::gravity;
@@ -189,8 +214,8 @@ PhysicsWorldImpl::PhysicsWorldImpl(const PhysicsSettings& s) : settings(s), disp
     previous.reserve(256);
     current.reserve(256);
     events.reserve(64);
-    candidates.reserve(64);
-    queryScratch.reserve(64);
+    candidates.reserve(256);
+    queryScratch.reserve(256);
     stack.reserve(128);
 }
 
@@ -199,21 +224,18 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
     bodies.clear();
 }
 
-namespace {
-struct BoundsCollector final : btDbvt::ICollide {
-    std::vector<PhysicsBody*>* out = nullptr;
-    void Process(const btDbvtNode* leaf) override {
-        if (PhysicsBody* b = BodyOf(static_cast<const btBroadphaseProxy*>(leaf->data)); b && b->collider)
-            out->push_back(b);
-    }
-};
-}  // namespace
-
 void PhysicsWorldImpl::QueryBounds(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out) {
-    BoundsCollector collector;
-    collector.out = &out;
-    const btDbvtVolume volume = btDbvtVolume::FromMM(mn, mx);
-    for (btDbvt& set : broadphase.m_sets) set.collideTVNoStackAlloc(set.m_root, volume, stack, collector);
+    const size_t first = out.size();
+    grid.Query(mn, mx, out);
+    size_t kept = first;
+    for (size_t i = first; i < out.size(); ++i) {
+        const PhysicsBody* b = out[i];
+        if (b->aabbMax.x() < mn.x() || b->aabbMin.x() > mx.x() || b->aabbMax.y() < mn.y() || b->aabbMin.y() > mx.y() ||
+            b->aabbMax.z() < mn.z() || b->aabbMin.z() > mx.z())
+            continue;
+        out[kept++] = out[i];
+    }
+    out.resize(kept);
 }
 
 bool PhysicsWorldImpl::Distance(const PhysicsBody& a, const PhysicsBody& b, ContactResult& out) const {
@@ -322,6 +344,7 @@ namespace {
 
 void AddToBullet(PhysicsWorldImpl& impl, PhysicsBody& b) {
     btRigidBody* o = b.object.get();
+    b.fatValid = false;
     int flags = o->getCollisionFlags() &
                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -344,9 +367,11 @@ void AddToBullet(PhysicsWorldImpl& impl, PhysicsBody& b) {
         impl.world->addCollisionObject(o, 1, -1);
         o->setActivationState(ISLAND_SLEEPING);
     }
+    Track(impl, b);
 }
 
 void RemoveFromBullet(PhysicsWorldImpl& impl, PhysicsBody& b) {
+    impl.grid.Remove(b);
     if (b.kind == BodyKind::Dynamic || b.kind == BodyKind::Kinematic) {
         impl.world->removeRigidBody(b.object.get());
         impl.simulatedCount -= b.kind == BodyKind::Dynamic ? 1 : 0;
@@ -415,6 +440,7 @@ void PhysicsWorld::Add(Collider* c) {
     PhysicsBody& b = *body;
     b.collider = c;
     b.controller = dynamic_cast<CharacterController*>(c);
+    if (b.controller) b.controller->hits_.reserve(16);  // bumps are recorded per move without allocating
     b.kind = b.controller ? BodyKind::Character : BodyKind::Static;
     b.trigger = b.controller ? false : c->isTrigger;
     b.owner = OwnerOf(go);
@@ -616,8 +642,7 @@ void PhysicsWorld::SyncTransforms() {
         b.syncedCenter = center;
         b.uprightAxis = UprightAxis(b);
         b.uprightBox = UprightBox(b);
-        UpdateBounds(b);
-        impl.world->updateSingleAabb(b.object.get());
+        Track(impl, b);
     }
     for (Rigidbody* rb : rebind_) {
         Remove(rb);
@@ -662,7 +687,7 @@ void PhysicsWorld::Step(float dt) {
         b.syncedRotation = t->rotation();
         b.uprightAxis = UprightAxis(b);
         b.uprightBox = UprightBox(b);
-        UpdateBounds(b);
+        Track(impl, b);
     }
     UpdateTriggers();
 }

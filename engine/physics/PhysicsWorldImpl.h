@@ -2,6 +2,7 @@
 
 // The Bullet objects behind PhysicsWorld and its reusable scratch buffers. Physics library only.
 
+#include "engine/physics/BodyGrid.h"
 #include "engine/physics/PhysicsInternal.h"
 
 #include <array>
@@ -88,6 +89,7 @@ public:
     Vec3 gravity{0.0f};
 
     std::vector<std::unique_ptr<PhysicsBody>> bodies;  // in order of entering the world
+    BodyGrid grid;                                       // every body with a collider, by its grown bounds
     uint64_t nextSerial = 1;
     int simulatedCount = 0;
 

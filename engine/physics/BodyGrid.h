@@ -1,0 +1,40 @@
+#pragma once
+
+// A flat hashed grid over X and Z for finding the bodies near a capsule quickly: a crowd of capsules moves
+// every step, and a pointer tree is slow to walk and to keep up to date for that.
+
+#include <btBulletCollisionCommon.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+struct PhysicsBody;
+
+class BodyGrid {
+public:
+    static constexpr float kCellSize = 2.0f;
+    static constexpr int kBucketCount = 4096;  // power of two
+    static constexpr int kMaxCells = 64;       // bodies spanning more cells go to the always-tested list
+
+    BodyGrid();
+
+    // Puts the body in the cells its bounds [mn, mx] touch (moving it if it was in others).
+    void Update(PhysicsBody& b, const btVector3& mn, const btVector3& mx);
+    void Remove(PhysicsBody& b);
+    // Bodies whose cells meet [mn, mx], each once, appended to out.
+    void Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out);
+
+private:
+    static int Cell(float v);
+    static uint32_t Bucket(int ix, int iz);
+    void Insert(PhysicsBody& b);
+    void Erase(PhysicsBody& b);
+
+    std::vector<std::vector<PhysicsBody*>> buckets_;
+    std::vector<PhysicsBody*> large_;
+    uint32_t stamp_ = 0;
+};
+
+}  // namespace engine
