@@ -47,6 +47,11 @@ struct ShapeDesc {
 };
 
 struct PhysicsBody {
+    // Hot in neighbour queries and sweeps: kept together at the front.
+    btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};  // exact world bounds (no Bullet contact margin)
+    Vec3 position{0.0f};                            // shape centre in the world, as of the last Track
+    uint32_t gridStamp = 0;
+    Vec3 Position() const { return position; }
     Collider* collider = nullptr;            // null for a Rigidbody without a collider
     CharacterController* controller = nullptr;
     Rigidbody* rigidbody = nullptr;          // set while this body simulates a Rigidbody
@@ -68,15 +73,13 @@ struct PhysicsBody {
     Vec3 syncedScale{1.0f};
     Vec3 syncedCenter{0.0f};
 
-    // Exact world bounds of the shape (without Bullet's contact margin).
-    btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};
     // Bounds given to the broadphase: grown for moving bodies, so the tree is rebuilt only now and then.
     btVector3 fatMin{0, 0, 0}, fatMax{0, 0, 0};
     bool fatValid = false;
     // Place in the BodyGrid.
     int gridX0 = 0, gridZ0 = 0, gridX1 = -1, gridZ1 = -1;
     bool inGrid = false, gridLarge = false;
-    uint32_t gridStamp = 0;
+
 
     // A sphere or a capsule whose axis is world Y: handled by closed-form tests.
     bool Upright() const {
@@ -89,10 +92,6 @@ struct PhysicsBody {
         return FromBt(object->getWorldTransform().getBasis().transpose() * ToBt(v));
     }
     Vec3 ToWorld(const Vec3& v) const { return FromBt(object->getWorldTransform().getBasis() * ToBt(v)); }
-    Vec3 Position() const {
-        const btVector3& o = object->getWorldTransform().getOrigin();
-        return {o.x(), o.y(), o.z()};
-    }
 };
 
 

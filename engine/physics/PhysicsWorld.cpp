@@ -143,6 +143,7 @@ void UpdateBounds(PhysicsBody& b) {
 
 void Track(PhysicsWorldImpl& impl, PhysicsBody& b) {
     UpdateBounds(b);
+    b.position = FromBt(b.object->getWorldTransform().getOrigin());
     btBroadphaseProxy* proxy = b.object->getBroadphaseHandle();
     if (!proxy) return;
     // The grid keeps cells close to the exact bounds (re-filing is cheap), the tree keeps grown ones.
