@@ -220,3 +220,44 @@ TEST_F(PhysicsTest, CapsuleRecoversFromOverlap) {
     for (int i = 0; i < 5; ++i) cc->Move({0, -0.05f, 0});
     EXPECT_GE(cc->transform()->position().x, 0.5f + cc->radius - 1e-3f);
 }
+
+TEST_F(PhysicsTest, MovedStaticCollidersAreSeenAfterTheNextStep) {
+    Floor();
+    GameObject* door = Box("Door", {5, 1, 0}, {1, 2, 4});
+    CharacterController* cc = Capsule("Fighter", {0, 0, 0});
+    Settle(cc);
+    door->transform()->SetPosition({2, 1, 0});  // slides in front of the fighter
+    Step();
+    for (int i = 0; i < 30; ++i) cc->Move({0.1f, -0.05f, 0});
+    EXPECT_LE(cc->transform()->position().x, 1.5f - cc->radius + 1e-3f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1, 1.5f}, {1, 0, 0}, hit, 10, ~Layers::Mask("Ground")));  // clear of the capsule
+    EXPECT_EQ(hit.collider->gameObject(), door);
+    EXPECT_NEAR(hit.point.x, 1.5f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({-3, 1, 0}, {1, 0, 0}, hit));  // capsules are hit too
+    EXPECT_EQ(hit.collider, cc);
+}
+
+TEST_F(PhysicsTest, CrowdMovesAreDeterministic) {
+    auto run = [&]() {
+        TearDown();
+        SetUp();
+        Floor();
+        Box("Crate", {0, 0.1f, 6}, {3, 0.2f, 1});
+        std::vector<CharacterController*> crowd;
+        for (int i = 0; i < 24; ++i) crowd.push_back(Capsule("C" + std::to_string(i), {(i % 6) * 1.05f - 3, 0.1f, (i / 6) * 1.05f}));
+        for (int step = 0; step < 120; ++step) {
+            for (size_t i = 0; i < crowd.size(); ++i) {
+                const Vec3 p = crowd[i]->transform()->position();
+                crowd[i]->Move({0.04f * std::sin(0.1f * step + i) - 0.01f * p.x, -0.05f, 0.1f});
+            }
+            Step();
+        }
+        std::vector<Vec3> out;
+        for (CharacterController* c : crowd) out.push_back(c->transform()->position());
+        return out;
+    };
+    const auto a = run();
+    const auto b = run();
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
+}
