@@ -51,19 +51,21 @@ struct PhysicsBody {
     btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};  // exact world bounds (no Bullet contact margin)
     Vec3 position{0.0f};                            // shape centre in the world, as of the last Track
     uint32_t gridStamp = 0;
+    const GameObject* owner = nullptr;       // bodies with the same owner never touch each other
+    int layer = 0;
+    bool trigger = false;
+    ShapeDesc shapeDesc;
+    bool uprightAxis = false;
+    bool uprightBox = false;  // a box turned about Y only: closed-form tests against upright capsules
     Vec3 Position() const { return position; }
     Collider* collider = nullptr;            // null for a Rigidbody without a collider
     CharacterController* controller = nullptr;
     Rigidbody* rigidbody = nullptr;          // set while this body simulates a Rigidbody
-    const GameObject* owner = nullptr;       // bodies with the same owner never touch each other
     uint64_t serial = 0;                     // order of entering the world
-    int layer = 0;
     BodyKind kind = BodyKind::Static;
-    bool trigger = false;
     bool badShapeLogged = false;
     bool badTransformLogged = false;
 
-    ShapeDesc shapeDesc;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btRigidBody> object;
 
@@ -86,8 +88,6 @@ struct PhysicsBody {
         return shapeDesc.kind == ColliderShape::Kind::Sphere ||
                (shapeDesc.kind == ColliderShape::Kind::Capsule && uprightAxis);
     }
-    bool uprightAxis = false;
-    bool uprightBox = false;  // a box turned about Y only: closed-form tests against upright capsules
     Vec3 ToLocal(const Vec3& v) const {
         return FromBt(object->getWorldTransform().getBasis().transpose() * ToBt(v));
     }

@@ -586,6 +586,17 @@ void PhysicsWorld::SyncTransforms() {
     rebind_.clear();
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
         PhysicsBody& b = *impl.bodies[i];
+        if (CharacterController* cc = b.controller) {
+            // Capsules are upright and unscaled: only their position and size matter.
+            b.layer = cc->gameObject()->layer();
+            const Vec3 p = cc->transform()->position();
+            ShapeDesc desc = b.shapeDesc;
+            desc.radius = cc->radius;
+            desc.halfSegment = std::max(0.0f, 0.5f * cc->height - cc->radius);
+            const bool sized = desc == b.shapeDesc || !(cc->radius > 0 && cc->height > 0) ||
+                               !std::isfinite(cc->radius) || !std::isfinite(cc->height);
+            if (sized && p == b.syncedPosition && cc->center == b.syncedCenter) continue;
+        }
         const Transform* t = b.collider ? b.collider->transform() : b.rigidbody->transform();
         Vec3 p, s;
         Quat q;
