@@ -217,7 +217,6 @@ PhysicsWorldImpl::PhysicsWorldImpl(const PhysicsSettings& s) : settings(s), disp
     events.reserve(64);
     candidates.reserve(256);
     queryScratch.reserve(256);
-    stack.reserve(128);
 }
 
 PhysicsWorldImpl::~PhysicsWorldImpl() {

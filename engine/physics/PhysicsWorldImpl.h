@@ -98,7 +98,6 @@ public:
     bool dispatching = false;
 
     // Scratch, reused so steady-state steps and moves allocate nothing.
-    btAlignedObjectArray<const btDbvtNode*> stack;
     std::vector<PhysicsBody*> candidates;
     std::vector<PhysicsBody*> queryScratch;
 };
