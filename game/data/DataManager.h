@@ -22,6 +22,12 @@ namespace rookmarch::managers {
 // combat numbers and the upgrades. Lives in the loading scene and survives every scene load.
 class DataManager : public engine::Behaviour {
 public:
+    // The record and row types, also reachable as DataManager::UserData and so on.
+    using UserData = managers::UserData;
+    using RuntimeData = managers::RuntimeData;
+    using LevelConfig = managers::LevelConfig;
+    using LevelBossConfig = managers::LevelBossConfig;
+
     // Prefs keys.
     static constexpr const char* kUserDataKey = "USER_DATA";
     static constexpr const char* kCorruptUserDataKey = "USER_DATA_CORRUPT";

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <type_traits>
 
 using rookmarch::managers::DataManager;
 using rookmarch::managers::UserData;
@@ -28,6 +29,19 @@ TEST_F(DataTest, WakeRegistersTheFirstManagerKeepsItAcrossScenesAndAsksFor60Fps)
     DataManager* second = Make();
     EXPECT_EQ(DataManager::Instance.Get(), first);
     EXPECT_EQ(second->rawLevels().size(), 10u);  // works on its own copy all the same
+}
+
+// Callers name the record and the rows through the manager, as DataManager::UserData.
+TEST(DataManagerTypes, RecordAndRowsAreReachedThroughTheManager) {
+    static_assert(std::is_same_v<DataManager::UserData, UserData>);
+    static_assert(std::is_same_v<DataManager::RuntimeData, rookmarch::managers::RuntimeData>);
+    static_assert(std::is_same_v<DataManager::LevelConfig, rookmarch::managers::LevelConfig>);
+    static_assert(std::is_same_v<DataManager::LevelBossConfig, rookmarch::managers::LevelBossConfig>);
+    const DataManager::LevelConfig row;
+    const DataManager::LevelBossConfig boss;
+    EXPECT_EQ(row.Module_8, -1);
+    EXPECT_EQ(boss.sum_crept, -1);
+    EXPECT_EQ(DataManager::RuntimeData{}.timeLose, 0.0f);
 }
 
 TEST_F(DataTest, FirstRunValuesAndNothingStoredUntilTheFirstChange) {
