@@ -60,7 +60,7 @@ constexpr float kStep = 0.016f;
 
 class MotorTest : public CharacterTest {
 protected:
-    MotorTest() : CharacterTest(kStep, kStep) {}
+    explicit MotorTest(float fixedDt = kStep, float frameDt = kStep) : CharacterTest(fixedDt, frameDt) {}
 
     void SetUp() override {
         CharacterTest::SetUp();
@@ -315,4 +315,25 @@ TEST_F(MotorTest, IdleCrowdMemberIsNotDrivenButStillFallsAndLands) {
     EXPECT_EQ(recruit->updates, 1);
     EXPECT_EQ(recruit->fixedUpdates, 1);
     EXPECT_FLOAT_EQ(motor->adjustedSpeed, 4.0f);
+}
+
+namespace {
+
+// Two 0.02 s physics steps in every 0.04 s frame.
+class MotorTwoStepsPerFrameTest : public MotorTest {
+protected:
+    MotorTwoStepsPerFrameTest() : MotorTest(0.02f, 0.04f) {}
+};
+
+}  // namespace
+
+TEST_F(MotorTwoStepsPerFrameTest, SpeedAndTurningFollowThePhysicsStepNotTheFrame) {
+    Character* motor = Fighter({0, 0.05f, 0});
+    Settle(motor);
+    motor->SetMovementInput({1, 0, 0});
+    Step();
+    // 125 u/s² over two 0.02 s steps; the frame's 0.04 s would give 8 (two capped 5 u/s jumps).
+    EXPECT_NEAR(motor->HorizontalSpeed(), 5.0f, 1e-4f);
+    // Each step turns lerp(1200, 600, 0.2) = 1080 degrees/s for 0.02 s.
+    EXPECT_NEAR(motor->transform()->eulerAngles().y, 2 * 1080.0f * 0.02f, 0.05f);
 }

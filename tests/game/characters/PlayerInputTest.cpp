@@ -183,6 +183,25 @@ TEST_F(PlayerInputTest, EachRunningMemberAppliesTheLerpOnce) {
     EXPECT_NEAR(input_->x, nx * k, 1e-5f);
 }
 
+TEST_F(PlayerInputTest, FastDragLerpsAtMostAllTheWay) {
+    // k = (d + 5) / 60 for a drag of d scaled units; from 55 units on it is clamped to 1, so x lands
+    // on n.x and never shoots past it.
+    struct DragCase {
+        float scaled;
+        float k;
+    };
+    for (const DragCase c : {DragCase{3.0f, 8.0f / 60.0f}, DragCase{55.0f, 1.0f}, DragCase{100.0f, 1.0f}}) {
+        SCOPED_TRACE(c.scaled);
+        Press();
+        Drag({c.scaled * 10.0f, 0});
+        const float len = std::sqrt(c.scaled * c.scaled + 1.0f);
+        EXPECT_NEAR(input_->x, c.scaled / len * c.k, 1e-5f);
+        EXPECT_NEAR(input_->y, 1.0f + (1.0f / len - 1.0f) * c.k, 1e-5f);
+        EXPECT_LE(input_->x, 1.0f);
+        Release();
+    }
+}
+
 TEST_F(PlayerInputTest, SpeedFactorAndJumpButton) {
     input_->x = 0.3f;
     EXPECT_FLOAT_EQ(input_->X(), 1.0f);
