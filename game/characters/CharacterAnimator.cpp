@@ -55,9 +55,16 @@ void CharacterAnimator::EndAttack() {
 }
 
 void CharacterAnimator::Update() {
-    if (!isAttacking || !_animator) return;
+    if (!_animator) return;
     const engine::AnimatorStateInfo info = _animator->GetCurrentAnimatorStateInfo(0);
-    if (!info.IsTag("Attack")) return;
+    if (!info.IsTag("Attack")) {
+        // Out of the swings: the next entry is a fresh swing. Without this a loop ended right
+        // after its hit (the target died, the next one is far) would swing once for nothing
+        // when it starts again.
+        flag = true;
+        return;
+    }
+    if (!isAttacking) return;
     const float t = info.normalizedTime;
     if (t <= 0.2f && flag) {
         Controller* c = _character ? _character->Controller.Get() : nullptr;

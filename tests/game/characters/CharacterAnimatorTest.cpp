@@ -80,16 +80,25 @@ TEST_F(CharacterAnimatorTest, OneHitPerEntryIntoAnAttackState) {
         Layer(go).BeginAttack();
         int entries = 0, prevHash = 0;
         float prevTime = 0.0f;
+        const std::string swing = armed ? "W_Attack " : "Attack ";
+        int variants[2] = {0, 0};
         for (int f = 0; f < 60 * 5; ++f) {
             Step();
             const engine::AnimatorStateInfo info = Anim(go).GetCurrentAnimatorStateInfo(0);
-            if (info.IsTag("Attack") && (info.fullPathHash != prevHash || info.normalizedTime < prevTime)) ++entries;
+            if (info.IsTag("Attack") && (info.fullPathHash != prevHash || info.normalizedTime < prevTime)) {
+                ++entries;
+                for (int id : {0, 1}) variants[id] += info.IsName(swing + std::to_string(id)) ? 1 : 0;
+            }
             prevHash = info.IsTag("Attack") ? info.fullPathHash : 0;
             prevTime = info.normalizedTime;
         }
         Step();  // the hit of an entry comes in the next frame's update
         EXPECT_GE(entries, 7) << "swings of about 0.6 s follow each other";
         EXPECT_EQ(Hits(go), entries);
+        // Each hit draws the next swing, so both variants of the loop come up.
+        EXPECT_EQ(variants[0] + variants[1], entries) << "every swing is one of the two " << swing << "states";
+        EXPECT_GT(variants[0], 0);
+        EXPECT_GT(variants[1], 0);
         Layer(go).EndAttack();
         Step(30);
         EXPECT_FALSE(Anim(go).GetCurrentAnimatorStateInfo(0).IsTag("Attack"));
@@ -99,6 +108,35 @@ TEST_F(CharacterAnimatorTest, OneHitPerEntryIntoAnAttackState) {
         engine::Destroy(go);
         Step();
     }
+}
+
+TEST_F(CharacterAnimatorTest, ALoopEndedRightAfterItsHitHitsOnItsNextFirstSwing) {
+    Start(ROOKMARCH_SOURCE_DIR "/assets");
+    engine::GameObject* go = Fighter("anim/skeletons/humanoid.json", "anim/controllers/character.json");
+    Stridewell::CharacterAnimator& layer = Layer(go);
+    Step(10);
+    layer.BeginAttack();
+    for (int f = 0; f < 30 && Hits(go) == 0; ++f) Step();
+    ASSERT_EQ(Hits(go), 1);
+
+    // Stopped and restarted in the same frame: the swing goes on, and it has had its hit.
+    layer.EndAttack();
+    layer.BeginAttack();
+    Step(8);  // still inside the first fifth of the swing
+    EXPECT_EQ(Hits(go), 1) << "one hit per entry, however the loop is toggled";
+
+    // Stopped for good right after a hit (the target died, the next one is far off)...
+    Step(30);
+    const int before = Hits(go);
+    for (int f = 0; f < 40 && Hits(go) == before; ++f) Step();
+    ASSERT_EQ(Hits(go), before + 1);
+    layer.EndAttack();
+    Step(30);
+    ASSERT_FALSE(Anim(go).GetCurrentAnimatorStateInfo(0).IsTag("Attack"));
+    // ...and started again: the first swing of the new loop lands.
+    layer.BeginAttack();
+    Step(12);  // entry and a fifth of a 0.6 s swing
+    EXPECT_EQ(Hits(go), before + 2);
 }
 
 TEST_F(CharacterAnimatorTest, LoopingAttackStateNotReenteredHitsOnce) {
