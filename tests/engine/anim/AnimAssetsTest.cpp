@@ -105,3 +105,34 @@ TEST_F(AnimAssetsTest, HumanoidSkeletonHasEveryBoneAndReusesSpelledOutOnes) {
     EXPECT_NEAR(s->GetBone(HumanBodyBones::LeftFoot)->position().y, 0.04f, 0.03f);
     EXPECT_GT(s->GetBone(HumanBodyBones::Head)->position().y, 1.4f);
 }
+
+TEST_F(AnimAssetsTest, ArmedCharactersLandAndCelebrateBackIntoArmedLocomotion) {
+    auto c = AssetDatabase::Get().Load<AnimatorController>("anim/controllers/character.json");
+    const AnimatorLayer& layer = c->layers[0];
+    const int armedLoco = layer.FindState("W_Locomotion");
+    const int loco = layer.FindState("Locomotion");
+    const int wValue = c->FindParameter(Animator::StringToHash("W_value"));
+    ASSERT_GE(armedLoco, 0);
+    ASSERT_GE(loco, 0);
+    for (const char* name : {"Jump", "Air", "Falling", "Upgrade 0", "Upgrade 1", "Upgrade 2"}) {
+        SCOPED_TRACE(name);
+        const AnimatorState* s = FindState(*c, name);
+        ASSERT_NE(s, nullptr);
+        // The armed way back comes first, so a sword never blends through the bare-handed idle.
+        int armedAt = -1, plainAt = -1;
+        for (size_t i = 0; i < s->transitions.size(); ++i) {
+            const auto& t = s->transitions[i];
+            if (t.destination == armedLoco && armedAt < 0) {
+                armedAt = static_cast<int>(i);
+                bool needsWeapon = false;
+                for (const auto& cond : t.conditions)
+                    needsWeapon |= cond.parameter == wValue && cond.mode == AnimatorConditionMode::Greater;
+                EXPECT_TRUE(needsWeapon);
+            }
+            if (t.destination == loco && plainAt < 0) plainAt = static_cast<int>(i);
+        }
+        ASSERT_GE(armedAt, 0);
+        ASSERT_GE(plainAt, 0);
+        EXPECT_LT(armedAt, plainAt);
+    }
+}
