@@ -92,7 +92,7 @@ Effect* EffectManager::SpawnEffect(std::string_view name, const engine::Ref<Effe
     if (rot) t->SetRotation(*rot);
     else t->SetLocalRotation(effect->templateRotation());
     effect->gameObject()->SetActive(true);
-    effect->StartLifetime(std::string(name));
+    effect->StartLifetime(name);
     return effect;
 }
 
