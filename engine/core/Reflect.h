@@ -19,6 +19,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/Math.h"
+#include "engine/core/MethodBinding.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -213,6 +214,13 @@ struct FieldTraits<std::shared_ptr<T>> {
     }
 };
 
+// A method call wired in a scene: {"target": {"ref": "Path"}, "component": "type.Name", "method": "Name", "arg": 1}.
+template <> struct FieldTraits<MethodBinding> {
+    static void Read(MethodBinding& b, const nlohmann::json& j, LoadContext& ctx);
+    static void Copy(MethodBinding& dst, const MethodBinding& src, const CloneMap& map);
+    static void Write(const MethodBinding& b, nlohmann::json& out);
+};
+
 // Plain data structs registered with ENGINE_REGISTER_STRUCT.
 template <typename T, template <typename...> class Tmpl>
 inline constexpr bool kIsSpecializationOf = false;
@@ -224,7 +232,7 @@ inline constexpr bool kIsPlainStruct =
     std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_same_v<T, Vec2> &&
     !std::is_same_v<T, Vec3> && !std::is_same_v<T, Vec4> && !std::is_same_v<T, Quat> &&
     !std::is_same_v<T, Color> && !kIsSpecializationOf<T, std::vector> && !kIsSpecializationOf<T, Ref> &&
-    !kIsSpecializationOf<T, std::shared_ptr>;
+    !kIsSpecializationOf<T, std::shared_ptr> && !std::is_same_v<T, MethodBinding>;
 
 template <typename T>
 struct FieldTraits<T, std::enable_if_t<kIsPlainStruct<T>>> {

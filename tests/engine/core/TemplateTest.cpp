@@ -3,6 +3,7 @@
 
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/DataError.h"
+#include "engine/core/Log.h"
 
 using namespace engine;
 using coretest::Mood;
@@ -94,4 +95,30 @@ TEST_F(EngineTest, BrokenTemplatesNameFileFieldPathAndPosition) {
     }
     // Nothing half-built is left behind in the template store.
     EXPECT_EQ(AssetDatabase::Get().prototypes().objectCount(), 0);
+}
+
+TEST_F(EngineTest, MethodBindingsCallTheCopysOwnTarget) {
+    GameObject* proto = AssetDatabase::Get().LoadTemplate("templates/binding.json");
+    GameObject* a = Instantiate(proto);
+    GameObject* b = Instantiate(proto);
+    Recorder* counterA = a->transform()->Find("Counter")->GetComponent<Recorder>();
+    Recorder* counterB = b->transform()->Find("Counter")->GetComponent<Recorder>();
+    EXPECT_TRUE(a->GetComponent<Recorder>()->onDone.Invoke());
+    EXPECT_EQ(counterA->hits, 5);
+    EXPECT_EQ(counterB->hits, 0);
+
+    // A binding whose target went away says so instead of crashing.
+    LogCapture log;
+    Destroy(counterB->gameObject());
+    Step();
+    EXPECT_FALSE(b->GetComponent<Recorder>()->onDone.Invoke());
+    EXPECT_EQ(log.Count("target object is gone"), 1);
+
+    try {
+        AssetDatabase::Get().LoadTemplate("templates/binding_bad.json");
+        FAIL() << "a binding to a method nobody registered loaded";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.place(), "components[0].onDone.method");
+        EXPECT_NE(std::string(e.what()).find("Explode"), std::string::npos);
+    }
 }

@@ -29,4 +29,6 @@ ENGINE_REGISTER_COMPONENT(coretest::Recorder, "coretest.Recorder", engine::Behav
     t.Field("mood", &coretest::Recorder::mood);
     t.Field("buddy", &coretest::Recorder::buddy);
     t.Field("peer", &coretest::Recorder::peer);
+    t.Field("onDone", &coretest::Recorder::onDone);
+    t.Method("Hit", &coretest::Recorder::Hit);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/MethodBinding.h"
 #include "engine/core/Ref.h"
 
 #include <string>
@@ -17,7 +18,10 @@ public:
     Mood mood = Mood::Calm;
     engine::Ref<engine::GameObject> buddy;
     engine::Ref<Recorder> peer;
+    engine::MethodBinding onDone;
     bool throwInUpdate = false;
+
+    void Hit(int n) { hits += n; }
     int updates = 0, fixedUpdates = 0;
 
     void Awake() override;
