@@ -3,7 +3,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiDrawList.h"
+#include "engine/ui/UiSystem.h"
 
 #include <algorithm>
 #include <exception>
@@ -16,7 +22,9 @@ namespace {
 EventSystem* g_current = nullptr;
 
 bool IsHandler(Component* c) {
-    return dynamic_cast<IPointerDownHandler*>(c) || dynamic_cast<IPointerUpHandler*>(c);
+    return dynamic_cast<IPointerDownHandler*>(c) || dynamic_cast<IPointerUpHandler*>(c) ||
+           dynamic_cast<IPointerEnterHandler*>(c) || dynamic_cast<IPointerExitHandler*>(c) ||
+           dynamic_cast<IPointerClickHandler*>(c);
 }
 
 // The object itself or the nearest parent that carries a pointer handler.
@@ -64,9 +72,12 @@ bool EventSystem::IsPointerPressed(int pointerId) const {
 
 GameObject* EventSystem::FindTarget(Vec2 position) const {
     if (raycaster_) return HandlerObject(raycaster_(position));
+    if (GraphicRaycaster::AnyEnabled())
+        if (Graphic* g = GraphicRaycaster::RaycastAll(position)) return HandlerObject(g->gameObject());
+    // UI objects are only reached through hit testing; the rest is a touch field.
     Component* last = nullptr;
     FindObjectOfTypeErased([&](Component* c) -> Component* {
-        if (c->isActiveAndEnabled() && IsHandler(c)) last = c;
+        if (c->isActiveAndEnabled() && IsHandler(c) && !c->gameObject()->GetComponent<RectTransform>()) last = c;
         return nullptr;
     });
     return last ? last->gameObject() : nullptr;
@@ -77,14 +88,80 @@ void EventSystem::Input() {
     const int n = engine::Input::pointerTransitionCount();
     for (int i = 0; i < n; ++i) {
         const engine::Input::PointerTransition t = engine::Input::GetPointerTransition(i);
+        if (t.pointerId < 0) mouseSeen_ = true;
         if (t.down) PointerDown(t.pointerId, t.position);
         else PointerUp(t.pointerId, t.position);
     }
+    UpdateHovers();
+}
+
+GameObject* EventSystem::HoveredObject(int pointerId) const {
+    for (const Hover& h : hovers_)
+        if (h.pointerId == pointerId) return h.target.Get();
+    return nullptr;
+}
+
+Vec2 EventSystem::PressPosition(int pointerId, Vec2 fallback) const {
+    for (const Press& p : presses_)
+        if (p.pointerId == pointerId) return p.pressPosition;
+    return fallback;
+}
+
+void EventSystem::SetHover(int pointerId, Vec2 position, GameObject* target) {
+    auto it = std::find_if(hovers_.begin(), hovers_.end(), [&](const Hover& h) { return h.pointerId == pointerId; });
+    GameObject* old = it != hovers_.end() ? it->target.Get() : nullptr;
+    if (it != hovers_.end() && old == target) return;
+    const PointerEventData data{pointerId, position, PressPosition(pointerId, position)};
+    if (it == hovers_.end()) {
+        hovers_.push_back({pointerId, Ref<GameObject>(target)});
+    } else {
+        it->target = Ref<GameObject>(target);
+    }
+    // Exit before enter, so a handler sees at most one hovered object per pointer.
+    SendTo<IPointerExitHandler>(old, "OnPointerExit", [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
+    SendTo<IPointerEnterHandler>(target, "OnPointerEnter", [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
+}
+
+void EventSystem::EndHover(int pointerId, Vec2 position) {
+    auto it = std::find_if(hovers_.begin(), hovers_.end(), [&](const Hover& h) { return h.pointerId == pointerId; });
+    if (it == hovers_.end()) return;
+    GameObject* old = it->target.Get();
+    hovers_.erase(it);
+    const PointerEventData data{pointerId, position, position};
+    SendTo<IPointerExitHandler>(old, "OnPointerExit", [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
+}
+
+void EventSystem::UpdateHovers() {
+    // Fingers hover while they are down.
+    for (size_t i = 0; i < hovers_.size(); ++i) {
+        const int id = hovers_[i].pointerId;
+        if (id < 0) continue;
+        const Vec2 p = engine::Input::PointerPosition(id);
+        SetHover(id, p, FindTarget(p));
+    }
+    // A real mouse moves with no finger down; the simulated one only follows fingers.
+    const int touches = engine::Input::touchCount();
+    const Vec2 mouse = engine::Input::mousePosition();
+    if (touches == 0 && lastTouchCount_ == 0 && mouse != lastMouse_) mouseSeen_ = true;
+    lastTouchCount_ = touches;
+    lastMouse_ = mouse;
+    if (mouseSeen_ && touches == 0) SetHover(-1, mouse, FindTarget(mouse));
+    else EndHover(-1, mouse);
+}
+
+void EventSystem::Render() {
+    if (!Canvas::All().empty()) UiSystem::Require().BuildFrame();
+}
+
+void EventSystem::Gui() {
+    UiDrawList& list = UiDrawList::Current();
+    if (!Canvas::All().empty() || !list.labels.empty()) UiSystem::Require().BeginGuiFrame();
 }
 
 void EventSystem::PointerDown(int pointerId, Vec2 position) {
     if (IsPointerPressed(pointerId)) PointerUp(pointerId, position);  // a lost up: close the old press first
     GameObject* target = FindTarget(position);
+    if (pointerId >= 0) SetHover(pointerId, position, target);
     if (!target) return;
     presses_.push_back({pointerId, Ref<GameObject>(target), position});
     const PointerEventData data{pointerId, position, position};
@@ -93,17 +170,28 @@ void EventSystem::PointerDown(int pointerId, Vec2 position) {
 
 void EventSystem::PointerUp(int pointerId, Vec2 position) {
     auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.pointerId == pointerId; });
-    if (it == presses_.end()) return;
+    if (it == presses_.end()) {
+        if (pointerId >= 0) EndHover(pointerId, position);
+        return;
+    }
     const Press press = *it;
     presses_.erase(it);
     const PointerEventData data{pointerId, position, press.pressPosition};
-    SendTo<IPointerUpHandler>(press.target.Get(), "OnPointerUp", [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    GameObject* target = press.target.Get();
+    SendTo<IPointerUpHandler>(target, "OnPointerUp", [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    // Still alive and still under the pointer: that is a click.
+    if (press.target && FindTarget(position) == press.target.Get())
+        SendTo<IPointerClickHandler>(press.target.Get(), "OnPointerClick",
+                                     [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+    if (pointerId >= 0) EndHover(pointerId, position);
 }
 
 void EventSystem::OnSceneUnloading(Scene& /*scene*/) {
     // Presses on objects of the leaving scene read null through their refs; nothing else to keep.
     presses_.erase(std::remove_if(presses_.begin(), presses_.end(), [](const Press& p) { return !p.target; }),
                    presses_.end());
+    hovers_.erase(std::remove_if(hovers_.begin(), hovers_.end(), [](const Hover& h) { return !h.target; }),
+                  hovers_.end());
 }
 
 }  // namespace engine

@@ -24,4 +24,24 @@ public:
     virtual void OnPointerUp(const PointerEventData& eventData) = 0;
 };
 
+// A pointer moved onto or off the object (a finger while it is down, the desktop mouse always).
+class IPointerEnterHandler {
+public:
+    virtual ~IPointerEnterHandler() = default;
+    virtual void OnPointerEnter(const PointerEventData& eventData) = 0;
+};
+
+class IPointerExitHandler {
+public:
+    virtual ~IPointerExitHandler() = default;
+    virtual void OnPointerExit(const PointerEventData& eventData) = 0;
+};
+
+// The pointer went up over the same object that took its down.
+class IPointerClickHandler {
+public:
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerClick(const PointerEventData& eventData) = 0;
+};
+
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/ui/UiDrawList.h"
 
+#include "engine/ui/UiSystem.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,7 +12,21 @@ UiDrawList& UiDrawList::Current() {
     return list;
 }
 
-std::string_view UiDrawList::Store(std::string_view text) {
+void UiDrawList::Label(Vec2 screenPos, std::string_view text, float size, Color color) {
+    // Someone has to drop the labels each frame.
+    if (this == &Current()) UiSystem::Require();
+    if (labels.size() >= kMaxLabels || text.empty()) return;
+    UiTextRun t;
+    t.text = labelText_.Store(text);
+    // Generous box: a label is never clipped, its rect only gives the corner and one line's height.
+    t.screenRect = Rect{screenPos.x, screenPos.y - size * 1.2f, size * 0.6f * static_cast<float>(text.size()), size * 1.2f};
+    t.pixelSize = size;
+    t.color = color;
+    t.alignment = 0;
+    labels.push_back(t);
+}
+
+std::string_view UiDrawList::TextArena::Store(std::string_view text) {
     if (text.empty()) return {};
     constexpr std::size_t kChunk = 4096;
     while (chunkIndex_ < chunks_.size() && chunks_[chunkIndex_].size - chunkUsed_ < text.size()) {
@@ -30,4 +46,4 @@ std::string_view UiDrawList::Store(std::string_view text) {
     return {dst, text.size()};
 }
 
-} // namespace engine
+}  // namespace engine

@@ -15,22 +15,22 @@ class Texture;
 // One image quad in screen pixels (origin bottom-left). texture == nullptr draws plain white tinted by color.
 struct UiQuad {
     Rect screenRect;
-    Color color;
+    Color color;                      // already multiplied by the canvas-group alpha
     const Texture* texture = nullptr;
-    Vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // u0, v0, u1, v1
+    Vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // u0, v0, u1, v1 (v0 at the bottom edge of screenRect)
     int fillMethod = 0;               // 0 none (simple), 1 Horizontal, 2 Vertical, 3 Radial360
     float fillAmount = 1.0f;          // 0..1, used when fillMethod != 0
     int fillOrigin = 0;               // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top;
                                       // Radial360: 0 bottom, 1 right, 2 top, 3 left (clockwise sweep)
 };
 
-// One block of text laid out inside screenRect. text stays valid until the list is cleared next frame.
+// One block of text laid out inside screenRect. text stays valid until the list is next cleared.
 struct UiTextRun {
     std::string_view text;
     Rect screenRect;
     float pixelSize = 40.0f;  // glyph height in screen pixels
     Color color;
-    int alignment = 4;        // TextAnchor: 0 UpperLeft .. 8 LowerRight, row-major; 4 MiddleCenter
+    int alignment = 4;        // TextAnchor: 0 UpperLeft .. 8 LowerRight, row-major (row * 3 + column); 4 MiddleCenter
 };
 
 enum class UiCommandKind : std::uint8_t { Quad, Text };
@@ -41,20 +41,30 @@ struct UiCommand {
     std::uint32_t index = 0;
 };
 
-// Per-frame list of UI draws in back-to-front order. The UI system clears and fills it after LateUpdate
-// (in its Animate-after-LateUpdate slot, see UiSystem.h); debug Labels may be added by any code before Render;
-// the renderer reads it during Render and must not keep pointers past the frame.
+// Per-frame list of UI draws in back-to-front order, in screen pixels.
+//
+// The UI system rebuilds the layout part (quads, texts, commands) once per frame after LateUpdate,
+// before the renderer's Render hook (see UiSystem.h). The renderer draws `commands` in order, then
+// `labels` on top, and keeps no pointer past the frame. Debug labels live until the next Gui pass.
 class UiDrawList {
 public:
+    static constexpr std::size_t kMaxLabels = 1024;  // a runaway debug loop cannot eat memory
+
     static UiDrawList& Current();
 
     void Clear() {
+        ClearLayout();
+        ClearLabels();
+    }
+    void ClearLayout() {
         quads.clear();
         texts.clear();
         commands.clear();
+        layoutText_.Reset();
+    }
+    void ClearLabels() {
         labels.clear();
-        chunkIndex_ = 0;
-        chunkUsed_ = 0;
+        labelText_.Reset();
     }
 
     void AddQuad(const UiQuad& q) {
@@ -62,29 +72,21 @@ public:
         quads.push_back(q);
     }
 
-    // The text must outlive the frame (e.g. a Text component's string); use AddTextCopy otherwise.
+    // The text must stay alive until the list is cleared; use AddTextCopy otherwise.
     void AddText(const UiTextRun& t) {
         commands.push_back({UiCommandKind::Text, static_cast<std::uint32_t>(texts.size())});
         texts.push_back(t);
     }
 
-    // Copies text into the list's own storage so transient strings are safe until Clear().
+    // Copies text into the list's own storage, so later changes to the source do not matter.
     void AddTextCopy(UiTextRun t, std::string_view text) {
-        t.text = Store(text);
+        t.text = layoutText_.Store(text);
         AddText(t);
     }
 
-    // Immediate-mode debug label; screenPos is the label's upper-left corner in screen pixels (origin bottom-left).
-    // Drawn on top of everything else this frame.
-    void Label(Vec2 screenPos, std::string_view text, float size = 32.0f, Color color = Color::White()) {
-        UiTextRun t;
-        t.text = Store(text);
-        t.screenRect = Rect{screenPos.x, screenPos.y - size, size * 0.6f * static_cast<float>(text.size()), size};
-        t.pixelSize = size;
-        t.color = color;
-        t.alignment = 0;
-        labels.push_back(t);
-    }
+    // Immediate-mode debug label; screenPos is its upper-left corner in screen pixels (origin bottom-left),
+    // size the glyph height in pixels. Drawn on top of the canvases, left-aligned.
+    void Label(Vec2 screenPos, std::string_view text, float size = 32.0f, Color color = Color::White());
 
     bool Empty() const { return commands.empty() && labels.empty(); }
 
@@ -94,16 +96,27 @@ public:
     std::vector<UiTextRun> labels;    // debug labels, drawn after commands
 
 private:
-    std::string_view Store(std::string_view text);
+    // Fixed chunks kept across frames: views handed out never move and steady frames allocate nothing.
+    class TextArena {
+    public:
+        std::string_view Store(std::string_view text);
+        void Reset() {
+            chunkIndex_ = 0;
+            chunkUsed_ = 0;
+        }
 
-    // Fixed chunks kept across frames, so views handed out earlier never move and steady frames allocate nothing.
-    struct Chunk {
-        std::unique_ptr<char[]> data;
-        std::size_t size = 0;
+    private:
+        struct Chunk {
+            std::unique_ptr<char[]> data;
+            std::size_t size = 0;
+        };
+        std::vector<Chunk> chunks_;
+        std::size_t chunkIndex_ = 0;
+        std::size_t chunkUsed_ = 0;
     };
-    std::vector<Chunk> chunks_;
-    std::size_t chunkIndex_ = 0;
-    std::size_t chunkUsed_ = 0;
+
+    TextArena layoutText_;
+    TextArena labelText_;
 };
 
 } // namespace engine

@@ -1,0 +1,37 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/ui/UiDrawList.h"
+#include "engine/ui/UiSystemWalk.h"
+
+namespace engine {
+
+UiSystem& UiSystem::Require() {
+    static UiSystem system;
+    if (!Engine::Get().FindSystem<UiSystem>()) Engine::Get().AddSystem(&system);
+    return system;
+}
+
+void UiSystem::BuildFrame() {
+    if (builtFrame_ == Time::frameCount()) return;
+    builtFrame_ = Time::frameCount();
+    Build(UiDrawList::Current());
+}
+
+void UiSystem::Build(UiDrawList& list) {
+    list.ClearLayout();
+    uiwalk::SortedRootCanvases(canvases_);
+    uiwalk::Canvases(canvases_, false, [&](Graphic& g, const Rect& r, float alpha, Vec2 pixelScale) {
+        if (alpha <= 0.0f) return;
+        g.Populate(list, r, alpha, pixelScale);
+    });
+}
+
+void UiSystem::BeginGuiFrame() {
+    if (guiFrame_ == Time::frameCount()) return;
+    guiFrame_ = Time::frameCount();
+    UiDrawList::Current().ClearLabels();
+}
+
+}  // namespace engine
