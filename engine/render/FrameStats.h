@@ -14,6 +14,9 @@ struct FrameStats {
     uint32_t instances = 0;      // instances drawn (equals visible)
     uint64_t triangles = 0;      // triangles drawn
     uint32_t cameras = 0;        // views rendered
+    uint32_t uiQuads = 0;        // UI image quads drawn
+    uint32_t uiGlyphs = 0;       // UI glyphs drawn
+    uint32_t uiDrawCalls = 0;    // UI draws (one per run of commands sharing a texture)
 };
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/render/GLBackend.h"
 
+#include "engine/render/RenderAssets.h"
+
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -77,6 +79,10 @@ GLBackend::~GLBackend() {
     }
     if (m_instanceVbo != 0) {
         glDeleteBuffers(1, &m_instanceVbo);
+    }
+    if (m_uiVao != 0) {
+        glDeleteVertexArrays(1, &m_uiVao);
+        glDeleteBuffers(1, &m_uiVbo);
     }
     DestroyTargets();
 }
@@ -462,6 +468,74 @@ void GLBackend::SubmitView(const Batcher& batches, const CameraView& camera, con
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void GLBackend::SubmitUi(const UiRenderer& ui) {
+    if (!m_uiShaderTried) {
+        m_uiShaderTried = true;
+        try {
+            m_uiShader = RenderAssets::Instance().GetShader("ui");
+        } catch (const std::exception& e) {
+            SetFatalError(fmt::format("the UI shader is missing: {}", e.what()));
+        }
+    }
+    if (!m_uiShader) {
+        return;
+    }
+    GpuProgram& program = ProgramFor(*m_uiShader);
+    if (program.failed) {
+        SetFatalError(program.error);
+        return;
+    }
+    m_frameDrawn = true;
+    if (m_uiVao == 0) {
+        glGenVertexArrays(1, &m_uiVao);
+        glGenBuffers(1, &m_uiVbo);
+        glBindVertexArray(m_uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
+        glEnableVertexAttribArray(kPosition);
+        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<const void*>(offsetof(UiVertex, position)));
+        glEnableVertexAttribArray(kUV);
+        glVertexAttribPointer(kUV, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+        glEnableVertexAttribArray(kColor);
+        glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_samples > 1 ? m_msFbo : m_fbo);
+    glViewport(0, 0, m_size.x, m_size.y);
+    glBindVertexArray(m_uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
+    const std::vector<UiVertex>& vertices = ui.Vertices();
+    const size_t bytes = vertices.size() * sizeof(UiVertex);
+    if (bytes > m_uiCapacity) {
+        m_uiCapacity = std::max(bytes, m_uiCapacity * 2);
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uiCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    // Colour blends over the scene; the frame's alpha stays opaque for screenshots.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program.program);
+    glUniform2f(glGetUniformLocation(program.program, "u_ScreenSize"), static_cast<float>(m_size.x),
+                static_cast<float>(m_size.y));
+    glUniform1i(glGetUniformLocation(program.program, "u_Texture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    for (const UiBatch& b : ui.Batches()) {
+        if (b.vertexCount == 0) {
+            continue;
+        }
+        glBindTexture(GL_TEXTURE_2D, b.texture != nullptr ? TextureFor(*b.texture) : m_whiteTexture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
 }
 
 void GLBackend::OnEndFrame() {

@@ -37,6 +37,7 @@ public:
 protected:
     void OnBeginFrame() override;
     void SubmitView(const Batcher& batches, const CameraView& camera, const SceneLighting& lighting) override;
+    void SubmitUi(const UiRenderer& ui) override;
     void OnEndFrame() override;
 
 private:
@@ -89,6 +90,12 @@ private:
     size_t m_instanceCapacity = 0;
     unsigned m_whiteTexture = 0;
     uint64_t m_frame = 0;
+    // Screen-space UI: one stream buffer, the "ui" shader loaded on first use.
+    unsigned m_uiVao = 0;
+    unsigned m_uiVbo = 0;
+    size_t m_uiCapacity = 0;
+    ShaderPtr m_uiShader;
+    bool m_uiShaderTried = false;
     bool m_frameDrawn = false;
     std::unordered_map<uint32_t, GpuMesh> m_meshes;
     std::unordered_map<uint32_t, GpuTexture> m_textures;

@@ -17,6 +17,7 @@ public:
 
 protected:
     void SubmitView(const Batcher& batches, const CameraView& camera, const SceneLighting& lighting) override;
+    void SubmitUi(const UiRenderer&) override {} // counted by the base, like the GL backend
 
 private:
     glm::ivec2 m_size;

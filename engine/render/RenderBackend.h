@@ -5,6 +5,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/Shader.h"
+#include "engine/render/UiRenderer.h"
 
 #include <glm/glm.hpp>
 
@@ -30,8 +31,13 @@ public:
     void BeginFrame();
     // Culls, batches and draws one camera's view of the queue.
     void DrawView(const RenderQueue& queue, const CameraView& camera, const SceneLighting& lighting);
+    // Draws the screen-space UI over the views drawn so far (call after the last DrawView).
+    void DrawUi(const UiDrawList& list);
     // Finishes the frame and shows it in the window, if any.
     void EndFrame();
+
+    // The font UI text is drawn with; UiFont::Default() unless set (tests). Not owned.
+    void SetUiFont(UiFont* font) { m_uiFont = font; }
 
     // Copies the last finished frame into `out` (top row first). False with a reason when there are no pixels.
     virtual bool ReadPixels(Image& out, std::string& error) = 0;
@@ -52,6 +58,8 @@ protected:
     virtual void OnBeginFrame() {}
     virtual void SubmitView(const Batcher& batches, const CameraView& camera, const SceneLighting& lighting) = 0;
     virtual void OnEndFrame() {}
+    // Draws the UI triangles; the null backend only counts.
+    virtual void SubmitUi(const UiRenderer& ui) = 0;
     void SetFatalError(std::string error) {
         if (m_fatalError.empty()) {
             m_fatalError = std::move(error);
@@ -61,6 +69,8 @@ protected:
 
 private:
     Batcher m_batcher;
+    UiRenderer m_ui;
+    UiFont* m_uiFont = nullptr;
     FrameStats m_lastStats;
     std::string m_fatalError;
 };

@@ -6,6 +6,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/UiDrawList.h"
 
 #include <algorithm>
 
@@ -85,6 +86,8 @@ void RenderSystem::Render() {
             backend_->DrawView(queue_, c->View(screenAspect), lighting);
         }
     }
+    // Screen-space UI over the 3D views, so it is in the window and in screenshots alike.
+    backend_->DrawUi(UiDrawList::Current());
     backend_->EndFrame();
     ++frame_;
     if (frame_ == screenshotFrame_) {

@@ -1,0 +1,10 @@
+in vec2 v_UV;
+in vec4 v_Color;
+
+uniform sampler2D u_Texture;
+
+out vec4 o_Color;
+
+void main() {
+    o_Color = texture(u_Texture, v_UV) * v_Color;
+}

@@ -1,0 +1,208 @@
+#include "engine/render/UiRenderer.h"
+
+#include "engine/render/UiFont.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// A point on the edge of the unit square [-1, 1]^2 in the direction of `angle` (radians);
+// radial fills sweep the rectangle as if it were square, like mobile UI toolkits do.
+Vec2 SquareEdge(float angle) {
+    const Vec2 d{std::cos(angle), std::sin(angle)};
+    const float m = std::max(std::abs(d.x), std::abs(d.y));
+    return d / m;
+}
+
+} // namespace
+
+void UiRenderer::Build(const UiDrawList& list, UiFont* font) {
+    m_vertices.clear();
+    m_batches.clear();
+    m_quads = 0;
+    m_glyphs = 0;
+    for (const UiCommand& c : list.commands) {
+        if (c.kind == UiCommandKind::Quad) {
+            if (c.index < list.quads.size()) {
+                AddQuad(list.quads[c.index]);
+            }
+        } else if (c.index < list.texts.size()) {
+            AddText(list.texts[c.index], font);
+        }
+    }
+    for (const UiTextRun& label : list.labels) {
+        AddText(label, font);
+    }
+}
+
+void UiRenderer::Use(const Texture* texture) {
+    const uint32_t at = static_cast<uint32_t>(m_vertices.size());
+    if (!m_batches.empty() && m_batches.back().texture == texture) {
+        return;
+    }
+    if (!m_batches.empty() && m_batches.back().vertexCount == 0) {
+        m_batches.back().texture = texture; // nothing drawn with the previous one
+        return;
+    }
+    m_batches.push_back({texture, at, 0});
+}
+
+void UiRenderer::Rect(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, const Vec4& color) {
+    Vertex({x0, y0}, {s0, t0}, color);
+    Vertex({x1, y0}, {s1, t0}, color);
+    Vertex({x1, y1}, {s1, t1}, color);
+    Vertex({x0, y0}, {s0, t0}, color);
+    Vertex({x1, y1}, {s1, t1}, color);
+    Vertex({x0, y1}, {s0, t1}, color);
+    m_batches.back().vertexCount += 6;
+}
+
+void UiRenderer::AddQuad(const UiQuad& q) {
+    const engine::Rect& r = q.screenRect;
+    if (r.width <= 0.0f || r.height <= 0.0f || q.color.a <= 0.0f) {
+        return;
+    }
+    const float fill = q.fillMethod == 0 ? 1.0f : std::clamp(q.fillAmount, 0.0f, 1.0f);
+    if (fill <= 0.0f) {
+        return;
+    }
+    Use(q.texture);
+    ++m_quads;
+    const Vec4 color = q.color.ToVec4();
+    // The quad's uv has v growing upwards (v0 at the bottom edge); images are stored top row first.
+    float x0 = r.x, y0 = r.y, x1 = r.xMax(), y1 = r.yMax();
+    float u0 = q.uv.x, v0 = q.uv.y, u1 = q.uv.z, v1 = q.uv.w;
+    switch (q.fillMethod) {
+    case 1: // horizontal
+        if (q.fillOrigin == 1) {
+            x0 = x1 - r.width * fill;
+            u0 = u1 - (u1 - u0) * fill;
+        } else {
+            x1 = x0 + r.width * fill;
+            u1 = u0 + (u1 - u0) * fill;
+        }
+        break;
+    case 2: // vertical
+        if (q.fillOrigin == 1) {
+            y0 = y1 - r.height * fill;
+            v0 = v1 - (v1 - v0) * fill;
+        } else {
+            y1 = y0 + r.height * fill;
+            v1 = v0 + (v1 - v0) * fill;
+        }
+        break;
+    case 3: { // radial 360, clockwise from the origin side
+        if (fill >= 1.0f) {
+            break;
+        }
+        static constexpr float kStart[] = {-0.5f * kPi, 0.0f, 0.5f * kPi, kPi};
+        const float start = kStart[std::clamp(q.fillOrigin, 0, 3)];
+        const float end = start - fill * 2.0f * kPi;
+        const Vec2 center = r.center();
+        const Vec2 half{r.width * 0.5f, r.height * 0.5f};
+        const Vec2 uvCenter{(u0 + u1) * 0.5f, (v0 + v1) * 0.5f};
+        const Vec2 uvHalf{(u1 - u0) * 0.5f, (v1 - v0) * 0.5f};
+        auto emit = [&](Vec2 e) {
+            const Vec2 uv = uvCenter + e * uvHalf;
+            Vertex(center + e * half, {uv.x, 1.0f - uv.y}, color);
+        };
+        // Corners of the square lie at 45 + 90k degrees; walk from start down to end through them.
+        float corner = std::floor((start - 0.25f * kPi) / (0.5f * kPi)) * (0.5f * kPi) + 0.25f * kPi;
+        if (corner >= start) {
+            corner -= 0.5f * kPi;
+        }
+        Vec2 prev = SquareEdge(start);
+        float a = corner;
+        for (;;) {
+            const bool last = a <= end;
+            const Vec2 next = SquareEdge(last ? end : a);
+            emit({0.0f, 0.0f});
+            emit(prev);
+            emit(next);
+            m_batches.back().vertexCount += 3;
+            if (last) {
+                break;
+            }
+            prev = next;
+            a -= 0.5f * kPi;
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    Rect(x0, y0, x1, y1, u0, 1.0f - v0, u1, 1.0f - v1, color);
+}
+
+void UiRenderer::AddText(const UiTextRun& run, UiFont* font) {
+    if (font == nullptr || run.text.empty() || run.pixelSize <= 0.0f || run.color.a <= 0.0f) {
+        return;
+    }
+    const UiFontBucket* bucket = font->Bucket(run.pixelSize);
+    if (bucket == nullptr || bucket->texture == nullptr) {
+        return;
+    }
+    const float scale = run.pixelSize / static_cast<float>(bucket->pixelSize);
+    const float lineHeight = bucket->lineHeight * scale;
+    const float ascent = bucket->ascent * scale;
+    const float descent = bucket->descent * scale;
+    const std::string_view text = run.text;
+
+    int lines = 1;
+    for (char ch : text) {
+        lines += ch == '\n' ? 1 : 0;
+    }
+    // Block height: full line steps between baselines, then one line's ink extent.
+    const float blockHeight = static_cast<float>(lines - 1) * lineHeight + (ascent - descent);
+    const int column = std::clamp(run.alignment, 0, 8) % 3; // 0 left, 1 centre, 2 right
+    const int row = std::clamp(run.alignment, 0, 8) / 3;    // 0 upper, 1 middle, 2 lower
+    const engine::Rect& r = run.screenRect;
+    float top = r.yMax();
+    if (row == 1) {
+        top = r.y + (r.height + blockHeight) * 0.5f;
+    } else if (row == 2) {
+        top = r.y + blockHeight;
+    }
+    float baseline = std::round(top - ascent);
+
+    Use(bucket->texture.get());
+    const Vec4 color = run.color.ToVec4();
+    size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos) {
+            lineEnd = text.size();
+        }
+        const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        const float width = font->MeasureLine(line, run.pixelSize);
+        float pen = r.x;
+        if (column == 1) {
+            pen = r.x + (r.width - width) * 0.5f;
+        } else if (column == 2) {
+            pen = r.xMax() - width;
+        }
+        pen = std::round(pen);
+        for (size_t i = 0; i < line.size();) {
+            const uint32_t cp = NextCodepoint(line, i);
+            if (cp == '\r') {
+                continue;
+            }
+            const UiGlyph& g = bucket->Get(cp);
+            if (g.visible) {
+                Rect(pen + g.x0 * scale, baseline + g.y0 * scale, pen + g.x1 * scale, baseline + g.y1 * scale, g.s0, g.t1,
+                     g.s1, g.t0, color);
+                ++m_glyphs;
+            }
+            pen += g.advance * scale;
+        }
+        baseline -= std::round(lineHeight);
+        lineStart = lineEnd + 1;
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/ui/UiDrawList.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Texture;
+class UiFont;
+
+// A UI vertex in screen pixels (origin bottom-left); uv in GL texture space (t = 0 the image's top row).
+struct UiVertex {
+    Vec2 position;
+    Vec2 uv;
+    Vec4 color; // straight alpha
+};
+
+// Consecutive triangles that share one texture (null = plain white).
+struct UiBatch {
+    const Texture* texture = nullptr;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+// Turns a UiDrawList into triangles and texture batches for a backend. Quad fills are cut by geometry
+// (horizontal, vertical, radial 360), so the shader stays a plain colour x texture. Buffers keep their
+// capacity, so steady frames allocate nothing.
+class UiRenderer {
+public:
+    // Rebuilds the geometry for `list`; text uses `font` (skipped when null or not Ok).
+    void Build(const UiDrawList& list, UiFont* font);
+
+    const std::vector<UiVertex>& Vertices() const { return m_vertices; }
+    const std::vector<UiBatch>& Batches() const { return m_batches; }
+    // Image quads drawn (empty fills are not counted) and glyphs with ink.
+    uint32_t QuadCount() const { return m_quads; }
+    uint32_t GlyphCount() const { return m_glyphs; }
+
+private:
+    void AddQuad(const UiQuad& q);
+    void AddText(const UiTextRun& run, UiFont* font);
+    void Use(const Texture* texture);
+    // Axis-aligned rectangle; uv given as (s0, t0) at the bottom-left corner and (s1, t1) at the top-right.
+    void Rect(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, const Vec4& color);
+    void Vertex(Vec2 p, Vec2 uv, const Vec4& color) { m_vertices.push_back({p, uv, color}); }
+
+    std::vector<UiVertex> m_vertices;
+    std::vector<UiBatch> m_batches;
+    uint32_t m_quads = 0;
+    uint32_t m_glyphs = 0;
+};
+
+} // namespace engine
