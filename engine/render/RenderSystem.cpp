@@ -1,5 +1,6 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -7,6 +8,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiDrawList.h"
+#include "engine/ui/UiSystem.h"
 
 #include <algorithm>
 
@@ -86,7 +88,11 @@ void RenderSystem::Render() {
             backend_->DrawView(queue_, c->View(screenAspect), lighting);
         }
     }
-    // Screen-space UI over the 3D views, so it is in the window and in screenshots alike.
+    // Screen-space UI over the 3D views, so it is in the window and in screenshots alike. The UI system
+    // may have been installed after this one (its first canvas came later): make sure this frame's list is built.
+    if (UiSystem* ui = Engine::Get().FindSystem<UiSystem>()) {
+        ui->BuildFrame();
+    }
     backend_->DrawUi(UiDrawList::Current());
     backend_->EndFrame();
     ++frame_;
@@ -97,6 +103,8 @@ void RenderSystem::Render() {
 
 void RenderSystem::OnSceneUnloading(Scene&) {
     RenderSettings::ResetToDefaults();
+    // The UI list points at the leaving scene's sprites; never draw it again after they are gone.
+    UiDrawList::Current().Clear();
 }
 
 void RenderSystem::RequestScreenshot(std::filesystem::path file, int atFrame) {

@@ -1,8 +1,10 @@
+#include "engine/core/Engine.h"
 #include "engine/render/NullBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiFont.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/ui/UiSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -213,11 +215,9 @@ TEST(UiRenderer, LinesStackDownwardsAndBlanksDrawNothing) {
     EXPECT_NEAR(a.y0 - c.y0, font->Bucket(32.0f)->lineHeight, 1.5f);
 }
 
-TEST(UiRenderer, NullBackendCountsUiQuadsGlyphsAndDrawsThroughTheRenderSystem) {
-    UiDrawList& list = UiDrawList::Current();
-    list.Clear();
-    UiQuad panel = Filled(0, 1, 0);
-    list.AddQuad(panel);
+TEST(UiRenderer, NullBackendCountsUiQuadsGlyphsAndDraws) {
+    UiDrawList list;
+    list.AddQuad(Filled(0, 1, 0));
     list.AddQuad(Filled(1, 0.5f, 0));
     UiTextRun t;
     t.text = "+450";
@@ -225,32 +225,54 @@ TEST(UiRenderer, NullBackendCountsUiQuadsGlyphsAndDrawsThroughTheRenderSystem) {
     list.AddText(t);
     list.Label({10, 100}, "fps 60", 40.0f); // same size bucket as the text: one atlas
 
-    auto backend = std::make_unique<NullBackend>(glm::ivec2(540, 960));
-    NullBackend* null = backend.get();
+    NullBackend null(glm::ivec2(540, 960));
     UiFont* font = DejaVu();
-    null->SetUiFont(font);
-    RenderSystem system(std::move(backend));
-    system.Render();
-    const FrameStats& s = system.stats();
+    null.SetUiFont(font);
+    null.BeginFrame();
+    null.DrawUi(list);
+    null.EndFrame();
+    const FrameStats& s = null.Stats();
     EXPECT_EQ(s.uiQuads, 2u);
     if (font != nullptr) {
         EXPECT_EQ(s.uiGlyphs, 4u + 5u); // the label's space has no ink
         EXPECT_EQ(s.uiDrawCalls, 2u);   // white quads, then the atlas for both texts
-    } else {
-        EXPECT_EQ(s.uiGlyphs, 0u);
-        EXPECT_EQ(s.uiDrawCalls, 1u);
     }
     // Without a font the text is skipped, the quads still draw.
-    null->SetUiFont(nullptr);
     UiFont missing("/nonexistent.ttf");
-    null->SetUiFont(&missing);
+    null.SetUiFont(&missing);
+    null.BeginFrame();
+    null.DrawUi(list);
+    null.EndFrame();
+    EXPECT_EQ(null.Stats().uiQuads, 2u);
+    EXPECT_EQ(null.Stats().uiGlyphs, 0u);
+    EXPECT_EQ(null.Stats().uiDrawCalls, 1u);
+    list.Clear();
+    null.BeginFrame();
+    null.DrawUi(list);
+    null.EndFrame();
+    EXPECT_EQ(null.Stats().uiQuads, 0u);
+    EXPECT_EQ(null.Stats().uiDrawCalls, 0u);
+}
+
+TEST(UiRenderer, TheRenderSystemDrawsTheCurrentListEveryFrame) {
+    if (Engine::Get().FindSystem<UiSystem>() != nullptr) {
+        GTEST_SKIP() << "a UI system owns the current list in this process";
+    }
+    UiDrawList& list = UiDrawList::Current();
+    list.Clear();
+    list.AddQuad(Filled(0, 1, 0));
+    UiTextRun t;
+    t.screenRect = Rect{0, 0, 200, 60};
+    list.AddTextCopy(t, "+450");
+    auto backend = std::make_unique<NullBackend>(glm::ivec2(540, 960));
+    backend->SetUiFont(DejaVu());
+    RenderSystem system(std::move(backend));
     system.Render();
-    EXPECT_EQ(system.stats().uiQuads, 2u);
-    EXPECT_EQ(system.stats().uiGlyphs, 0u);
+    EXPECT_EQ(system.stats().uiQuads, 1u);
+    EXPECT_EQ(system.stats().uiGlyphs, DejaVu() != nullptr ? 4u : 0u);
     list.Clear();
     system.Render();
     EXPECT_EQ(system.stats().uiQuads, 0u);
-    EXPECT_EQ(system.stats().uiDrawCalls, 0u);
 }
 
 } // namespace
