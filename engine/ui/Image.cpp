@@ -29,7 +29,7 @@ ENGINE_REGISTER_ENUM(engine::FillMethod, {{"Horizontal", 0}, {"Vertical", 1}, {"
 
 ENGINE_REGISTER_COMPONENT(engine::UiImage, "engine.Image", engine::Graphic) {
     t.Field("sprite", &UiImage::sprite);
-    t.Field("type", &UiImage::type);
+    t.Field("imageType", &UiImage::type);  // "type" names the component in scene files
     t.Field("fillMethod", &UiImage::fillMethod);
     t.Field("fillOrigin", &UiImage::fillOrigin);
     t.Field("fillAmount", &UiImage::fillAmount);
