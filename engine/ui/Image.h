@@ -16,7 +16,7 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 class UiImage : public Graphic {
 public:
     std::shared_ptr<Texture> sprite;  // null draws white, tinted by color
-    ImageType type = ImageType::Simple;
+    ImageType type = ImageType::Simple;  // saved as "imageType"
     FillMethod fillMethod = FillMethod::Horizontal;
     // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial360: 0 bottom, 1 right, 2 top, 3 left.
     int fillOrigin = 0;

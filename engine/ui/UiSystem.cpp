@@ -9,7 +9,12 @@ namespace engine {
 
 UiSystem& UiSystem::Require() {
     static UiSystem system;
-    if (!Engine::Get().FindSystem<UiSystem>()) Engine::Get().AddSystem(&system);
+    if (!Engine::Get().FindSystem<UiSystem>()) {
+        // A fresh engine counts frames from zero again.
+        system.builtFrame_ = -1;
+        system.guiFrame_ = -1;
+        Engine::Get().AddSystem(&system);
+    }
     return system;
 }
 
