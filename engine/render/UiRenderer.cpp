@@ -32,11 +32,11 @@ void UiRenderer::Build(const UiDrawList& list, UiFont* font) {
                 AddQuad(list.quads[c.index]);
             }
         } else if (c.index < list.texts.size()) {
-            AddText(list.texts[c.index], font);
+            AddText(list.texts[c.index], font, true);
         }
     }
     for (const UiTextRun& label : list.labels) {
-        AddText(label, font);
+        AddText(label, font, false);
     }
 }
 
@@ -139,7 +139,46 @@ void UiRenderer::AddQuad(const UiQuad& q) {
     Rect(x0, y0, x1, y1, u0, 1.0f - v0, u1, 1.0f - v1, color);
 }
 
-void UiRenderer::AddText(const UiTextRun& run, UiFont* font) {
+void UiRenderer::BreakLines(std::string_view text, const UiFontBucket& bucket, float scale, float maxWidth) {
+    m_lines.clear();
+    size_t begin = 0;
+    float width = 0.0f;
+    size_t space = std::string_view::npos; // last space on the current line: where it may break
+    float widthBeforeSpace = 0.0f;
+    float widthAfterSpace = 0.0f;
+    for (size_t i = 0; i < text.size();) {
+        const size_t at = i;
+        const uint32_t cp = NextCodepoint(text, i);
+        if (cp == '\n') {
+            m_lines.push_back({begin, at, width});
+            begin = i;
+            width = 0.0f;
+            space = std::string_view::npos;
+            continue;
+        }
+        if (cp == '\r') {
+            continue;
+        }
+        const float advance = bucket.Get(cp).advance * scale;
+        if (cp == ' ') {
+            space = at;
+            widthBeforeSpace = width;
+            width += advance;
+            widthAfterSpace = width;
+            continue;
+        }
+        if (maxWidth > 0.0f && width + advance > maxWidth + 0.5f && space != std::string_view::npos) {
+            m_lines.push_back({begin, space, widthBeforeSpace});
+            begin = space + 1;
+            width -= widthAfterSpace;
+            space = std::string_view::npos;
+        }
+        width += advance;
+    }
+    m_lines.push_back({begin, text.size(), width});
+}
+
+void UiRenderer::AddText(const UiTextRun& run, UiFont* font, bool wrap) {
     if (font == nullptr || run.text.empty() || run.pixelSize <= 0.0f || run.color.a <= 0.0f) {
         return;
     }
@@ -152,16 +191,13 @@ void UiRenderer::AddText(const UiTextRun& run, UiFont* font) {
     const float ascent = bucket->ascent * scale;
     const float descent = bucket->descent * scale;
     const std::string_view text = run.text;
+    const engine::Rect& r = run.screenRect;
+    BreakLines(text, *bucket, scale, wrap ? r.width : 0.0f);
 
-    int lines = 1;
-    for (char ch : text) {
-        lines += ch == '\n' ? 1 : 0;
-    }
     // Block height: full line steps between baselines, then one line's ink extent.
-    const float blockHeight = static_cast<float>(lines - 1) * lineHeight + (ascent - descent);
+    const float blockHeight = static_cast<float>(m_lines.size() - 1) * lineHeight + (ascent - descent);
     const int column = std::clamp(run.alignment, 0, 8) % 3; // 0 left, 1 centre, 2 right
     const int row = std::clamp(run.alignment, 0, 8) / 3;    // 0 upper, 1 middle, 2 lower
-    const engine::Rect& r = run.screenRect;
     float top = r.yMax();
     if (row == 1) {
         top = r.y + (r.height + blockHeight) * 0.5f;
@@ -172,23 +208,16 @@ void UiRenderer::AddText(const UiTextRun& run, UiFont* font) {
 
     Use(bucket->texture.get());
     const Vec4 color = run.color.ToVec4();
-    size_t lineStart = 0;
-    while (lineStart <= text.size()) {
-        size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string_view::npos) {
-            lineEnd = text.size();
-        }
-        const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-        const float width = font->MeasureLine(line, run.pixelSize);
+    for (const Line& line : m_lines) {
         float pen = r.x;
         if (column == 1) {
-            pen = r.x + (r.width - width) * 0.5f;
+            pen = r.x + (r.width - line.width) * 0.5f;
         } else if (column == 2) {
-            pen = r.xMax() - width;
+            pen = r.xMax() - line.width;
         }
         pen = std::round(pen);
-        for (size_t i = 0; i < line.size();) {
-            const uint32_t cp = NextCodepoint(line, i);
+        for (size_t i = line.begin; i < line.end;) {
+            const uint32_t cp = NextCodepoint(text, i);
             if (cp == '\r') {
                 continue;
             }
@@ -201,7 +230,6 @@ void UiRenderer::AddText(const UiTextRun& run, UiFont* font) {
             pen += g.advance * scale;
         }
         baseline -= std::round(lineHeight);
-        lineStart = lineEnd + 1;
     }
 }
 

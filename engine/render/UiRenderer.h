@@ -3,13 +3,16 @@
 #include "engine/core/Math.h"
 #include "engine/ui/UiDrawList.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 class Texture;
 class UiFont;
+struct UiFontBucket;
 
 // A UI vertex in screen pixels (origin bottom-left); uv in GL texture space (t = 0 the image's top row).
 struct UiVertex {
@@ -26,8 +29,9 @@ struct UiBatch {
 };
 
 // Turns a UiDrawList into triangles and texture batches for a backend. Quad fills are cut by geometry
-// (horizontal, vertical, radial 360), so the shader stays a plain colour x texture. Buffers keep their
-// capacity, so steady frames allocate nothing.
+// (horizontal, vertical, radial 360), so the shader stays a plain colour x texture. Text wraps between
+// words at its rect's width (a word longer than the rect runs over); debug labels never wrap. Buffers
+// keep their capacity, so steady frames allocate nothing.
 class UiRenderer {
 public:
     // Rebuilds the geometry for `list`; text uses `font` (skipped when null or not Ok).
@@ -41,7 +45,9 @@ public:
 
 private:
     void AddQuad(const UiQuad& q);
-    void AddText(const UiTextRun& run, UiFont* font);
+    void AddText(const UiTextRun& run, UiFont* font, bool wrap);
+    // Splits text at line breaks and, when maxWidth > 0, between words that would pass it.
+    void BreakLines(std::string_view text, const UiFontBucket& bucket, float scale, float maxWidth);
     void Use(const Texture* texture);
     // Axis-aligned rectangle; uv given as (s0, t0) at the bottom-left corner and (s1, t1) at the top-right.
     void Rect(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, const Vec4& color);
@@ -49,6 +55,12 @@ private:
 
     std::vector<UiVertex> m_vertices;
     std::vector<UiBatch> m_batches;
+    struct Line {
+        size_t begin = 0;
+        size_t end = 0;
+        float width = 0.0f;
+    };
+    std::vector<Line> m_lines; // scratch for the run being laid out
     uint32_t m_quads = 0;
     uint32_t m_glyphs = 0;
 };

@@ -215,6 +215,56 @@ TEST(UiRenderer, LinesStackDownwardsAndBlanksDrawNothing) {
     EXPECT_NEAR(a.y0 - c.y0, font->Bucket(32.0f)->lineHeight, 1.5f);
 }
 
+TEST(UiRenderer, TextWrapsBetweenWordsAtItsRectsWidth) {
+    UiFont* font = DejaVu();
+    if (font == nullptr) {
+        GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+    }
+    const float word = std::max(font->MeasureLine("Tap", 40.0f), font->MeasureLine("play", 40.0f)); // the widest word
+    const float both = font->MeasureLine("Tap to", 40.0f);
+    struct Case {
+        const char* text;
+        float width;
+        size_t lines; // distinct baselines
+    };
+    const Case cases[] = {
+        {"Tap to play", 1000.0f, 1},
+        {"Tap to play", both + 1.0f, 2},     // "Tap to" / "play"
+        {"Tap to play", word + 1.0f, 3},     // one word a line
+        {"Unbreakable", 10.0f, 1},           // a long word runs over rather than vanish
+        {"Tap\nto play", 1000.0f, 2},       // hard breaks still count
+    };
+    UiRenderer r;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        UiDrawList list;
+        UiTextRun t;
+        t.text = c.text;
+        t.screenRect = Rect{0, 0, c.width, 400};
+        t.alignment = 0;
+        list.AddText(t);
+        r.Build(list, font);
+        std::vector<float> baselines;
+        for (size_t i = 0; i < r.Vertices().size(); i += 6) {
+            const float y = BoundsOf(r.Vertices(), i, 6).y1;
+            if (std::none_of(baselines.begin(), baselines.end(), [&](float b) { return std::abs(b - y) < 20.0f; })) {
+                baselines.push_back(y);
+            }
+        }
+        EXPECT_EQ(baselines.size(), c.lines);
+        // Nothing breakable crosses the right edge.
+        if (c.lines > 1) {
+            EXPECT_LE(BoundsOf(r.Vertices()).x1, c.width + 1.0f);
+        }
+    }
+    // Debug labels keep to one line whatever their estimated rect.
+    UiDrawList list;
+    list.Label({0, 400}, "a long debug label here", 40.0f);
+    r.Build(list, font);
+    const Bounds b = BoundsOf(r.Vertices());
+    EXPECT_LT(b.y1 - b.y0, 50.0f);
+}
+
 TEST(UiRenderer, NullBackendCountsUiQuadsGlyphsAndDraws) {
     UiDrawList list;
     list.AddQuad(Filled(0, 1, 0));
