@@ -150,7 +150,8 @@ void EventSystem::UpdateHovers() {
 }
 
 void EventSystem::Render() {
-    if (!Canvas::All().empty()) UiSystem::Require().BuildFrame();
+    // Also once after the last canvas goes, so its quads do not linger.
+    if (!Canvas::All().empty() || !UiDrawList::Current().commands.empty()) UiSystem::Require().BuildFrame();
 }
 
 void EventSystem::Gui() {

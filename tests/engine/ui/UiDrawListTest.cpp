@@ -49,6 +49,12 @@ TEST_F(UiDraw, GraphicsDrawInHierarchyOrderAndCanvasesBySortingOrder) {
     // Rebuilt each frame, not appended.
     Step();
     EXPECT_EQ(List().commands.size(), 4u);
+
+    // Nothing lingers once the canvases are gone.
+    canvasObject_->SetActive(false);
+    overlayObject->GetComponent<Canvas>()->SetEnabled(false);
+    Step();
+    EXPECT_TRUE(List().commands.empty());
 }
 
 TEST_F(UiDraw, CanvasGroupAlphaMultipliesDownTheTree) {
