@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -117,6 +118,18 @@ TEST(UiFont, Utf8DecodingRejectsMalformedSequences) {
         size_t i = 0;
         EXPECT_EQ(NextCodepoint(c.bytes, i), c.first);
         EXPECT_EQ(i, c.consumed);
+    }
+}
+
+TEST(UiFont, TheEnvironmentChoosesTheFont) {
+    const char* old = std::getenv("ROOKMARCH_FONT");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("ROOKMARCH_FONT", "/fonts/Chunky.ttf", 1);
+    EXPECT_EQ(UiFont::DefaultPath(), std::filesystem::path("/fonts/Chunky.ttf"));
+    unsetenv("ROOKMARCH_FONT");
+    EXPECT_EQ(UiFont::DefaultPath(), std::filesystem::path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (old != nullptr) {
+        setenv("ROOKMARCH_FONT", saved.c_str(), 1);
     }
 }
 

@@ -142,6 +142,28 @@ TEST(UiRenderer, ConsecutiveCommandsSharingATextureShareABatch) {
     EXPECT_EQ(r.QuadCount(), 5u);
 }
 
+TEST(UiRenderer, SteadyFramesReuseTheirBuffers) {
+    UiDrawList list;
+    for (int i = 0; i < 50; ++i) {
+        list.AddQuad(Filled(i % 4, 0.6f, i % 2));
+        UiTextRun t;
+        t.text = "Level 12";
+        t.screenRect = Rect{0, 0, 300, 60};
+        list.AddText(t);
+    }
+    UiRenderer r;
+    r.Build(list, DejaVu());
+    const UiVertex* vertices = r.Vertices().data();
+    const UiBatch* batches = r.Batches().data();
+    const size_t count = r.Vertices().size();
+    for (int frame = 0; frame < 3; ++frame) {
+        r.Build(list, DejaVu());
+        EXPECT_EQ(r.Vertices().data(), vertices);
+        EXPECT_EQ(r.Batches().data(), batches);
+        EXPECT_EQ(r.Vertices().size(), count);
+    }
+}
+
 TEST(UiRenderer, TextIsAlignedInsideItsRect) {
     UiFont* font = DejaVu();
     if (font == nullptr) {
