@@ -54,6 +54,13 @@ void SendTo(GameObject* target, const char* callback, Fn&& fn) {
     }
 }
 
+bool FingerDown(int fingerId) {
+    const int n = engine::Input::touchCount();
+    for (int i = 0; i < n; ++i)
+        if (engine::Input::GetTouch(i).fingerId == fingerId) return true;
+    return false;
+}
+
 }  // namespace
 
 EventSystem::EventSystem() {
@@ -132,12 +139,20 @@ void EventSystem::EndHover(int pointerId, Vec2 position) {
 }
 
 void EventSystem::UpdateHovers() {
-    // Fingers hover while they are down.
-    for (size_t i = 0; i < hovers_.size(); ++i) {
+    // Fingers hover while they are down; one that vanished without an up (input reset) just leaves.
+    for (size_t i = 0; i < hovers_.size();) {
         const int id = hovers_[i].pointerId;
-        if (id < 0) continue;
+        if (id < 0) {
+            ++i;
+            continue;
+        }
+        if (!FingerDown(id)) {
+            EndHover(id, engine::Input::PointerPosition(id));
+            continue;
+        }
         const Vec2 p = engine::Input::PointerPosition(id);
         SetHover(id, p, FindTarget(p));
+        ++i;
     }
     // A real mouse moves with no finger down; the simulated one only follows fingers.
     const int touches = engine::Input::touchCount();

@@ -232,6 +232,15 @@ TEST_F(ButtonTest, EnterAndExitFollowTheFingerAndTheMouse) {
     Input::FeedTouchUp(0, kOverA);
     Step();
     EXPECT_EQ(g_log, (std::vector<std::string>{"enter A 0", "click A 0", "exit A 0"}));
+
+    // A finger forgotten by the input layer (app paused) still leaves.
+    g_log.clear();
+    Input::FeedTouchDown(1, kOverB);
+    Step();
+    Input::Reset();
+    Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"enter B 1", "exit B 1"}));
+    EXPECT_EQ(events_.HoveredObject(1), nullptr);
 }
 
 TEST_F(ButtonTest, GraphicsBlockTheTouchFieldBehindThem) {
