@@ -32,8 +32,8 @@ void Button::SetInteractable(bool value) {
 
 Button::State Button::state() const {
     if (!IsInteractable()) return State::Disabled;
-    if (pointersDown_ > 0) return State::Pressed;
-    if (pointersOver_ > 0) return State::Highlighted;
+    // Pressed only while the pressing pointer is still over it: sliding off shows the click will not happen.
+    if (pointersOver_ > 0) return pointersDown_ > 0 ? State::Pressed : State::Highlighted;
     return State::Normal;
 }
 

@@ -154,6 +154,12 @@ TEST_F(ButtonTest, TintFollowsTheState) {
     Step();
     EXPECT_EQ(a->state(), Button::State::Pressed);
     EXPECT_EQ(g->tint().ToVec4(), a->pressedColor.ToVec4());
+    Input::FeedTouchMove(0, kNowhere);
+    Step();
+    EXPECT_EQ(a->state(), Button::State::Normal);
+    Input::FeedTouchMove(0, kOverA);
+    Step();
+    EXPECT_EQ(a->state(), Button::State::Pressed);
     Input::FeedTouchUp(0, kOverA);
     Step();
     EXPECT_EQ(g->tint().ToVec4(), a->normalColor.ToVec4());
