@@ -22,9 +22,30 @@ class SdlEventPump final : public engine::EngineSystem {
 public:
     const char* SystemName() const override { return "sdl-events"; }
     void Input() override {
+        // The game works in drawable pixels; on a high-DPI screen SDL reports the mouse in window
+        // points, so scale it, and follow the drawable when the window is resized.
+        float sx = 1.0f, sy = 1.0f;
+        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
+            int ww = 0, wh = 0, dw = 0, dh = 0;
+            SDL_GetWindowSize(window, &ww, &wh);
+            SDL_GL_GetDrawableSize(window, &dw, &dh);
+            if (dw > 0 && dh > 0 && (dw != engine::Screen::width() || dh != engine::Screen::height()))
+                engine::Screen::Set(dw, dh, engine::Screen::dpi());
+            if (ww > 0 && wh > 0 && dw > 0 && dh > 0) {
+                sx = static_cast<float>(dw) / static_cast<float>(ww);
+                sy = static_cast<float>(dh) / static_cast<float>(wh);
+            }
+        }
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) engine::Engine::Get().Quit();
+            if (e.type == SDL_MOUSEMOTION) {
+                e.motion.x = static_cast<int>(e.motion.x * sx);
+                e.motion.y = static_cast<int>(e.motion.y * sy);
+            } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+                e.button.x = static_cast<int>(e.button.x * sx);
+                e.button.y = static_cast<int>(e.button.y * sy);
+            }
             engine::FeedSdlEvent(e);
         }
     }

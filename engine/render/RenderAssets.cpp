@@ -84,7 +84,7 @@ void RenderAssets::Warn(const std::string& message) const {
 }
 
 const std::vector<std::string>& RenderAssets::BuiltinShaders() {
-    static const std::vector<std::string> names = {"lit", "unlit", "particle", "blob"};
+    static const std::vector<std::string> names = {"lit", "unlit", "particle", "blob", "ui"};
     return names;
 }
 
