@@ -209,6 +209,20 @@ void Engine::QueueDestroy(Component* component) {
     destroyComponentQueue_.emplace_back(component);
 }
 
+void Engine::TearDown(Component* c) {
+    if (auto* b = dynamic_cast<Behaviour*>(c)) coroutines_.StopAll(b);
+    if (c->awoken_) Guard(*this, c, "OnDestroy", [&] { c->OnDestroy(); });
+    tweens_->KillTarget(c);
+}
+
+void Engine::Unlist(Component* c) {
+    if (c->listIndex_ >= 0 && c->listIndex_ < static_cast<int>(components_.size()) && components_[c->listIndex_] == c) {
+        components_[c->listIndex_] = nullptr;
+        needsCompact_ = true;
+    }
+    if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+}
+
 void Engine::DestroyObjectTree(GameObject* object) {
     std::vector<GameObject*> objects;
     CollectTree(object, objects);
@@ -222,10 +236,7 @@ void Engine::DestroyObjectTree(GameObject* object) {
         GameObject* go = *it;
         for (auto& cu : go->components_) {
             Component* c = cu.get();
-            if (c->isTransform_) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(c)) coroutines_.StopAll(b);
-            if (c->awoken_) Guard(*this, c, "OnDestroy", [&] { c->OnDestroy(); });
-            tweens_->KillTarget(c);
+            if (!c->isTransform_) TearDown(c);
         }
     }
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
@@ -234,13 +245,7 @@ void Engine::DestroyObjectTree(GameObject* object) {
         tweens_->KillTarget(go->transform());
         for (auto& cu : go->components_) {
             Component* c = cu.get();
-            if (c->listIndex_ >= 0 && c->listIndex_ < static_cast<int>(components_.size()) &&
-                components_[c->listIndex_] == c) {
-                components_[c->listIndex_] = nullptr;
-                needsCompact_ = true;
-            }
-            if (c->startQueued_)
-                std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+            Unlist(c);
         }
         go->transform()->SetParentRaw(nullptr);
         std::unique_ptr<GameObject> owned = go->scene()->Release(go);
@@ -357,14 +362,8 @@ void Engine::EndOfFrame() {
         if (!c) continue;
         GameObject* go = c->gameObject();
         Disable(c);
-        if (auto* b = dynamic_cast<Behaviour*>(c)) coroutines_.StopAll(b);
-        if (c->awoken_) Guard(*this, c, "OnDestroy", [&] { c->OnDestroy(); });
-        tweens_->KillTarget(c);
-        if (c->listIndex_ >= 0 && c->listIndex_ < static_cast<int>(components_.size()) && components_[c->listIndex_] == c) {
-            components_[c->listIndex_] = nullptr;
-            needsCompact_ = true;
-        }
-        if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+        TearDown(c);
+        Unlist(c);
         auto& list = go->components_;
         list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& u) { return u.get() == c; }), list.end());
     }

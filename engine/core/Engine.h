@@ -86,6 +86,8 @@ private:
     template <typename Fn> void ForEachComponent(Fn&& fn);
     void Wake(Component* c);     // Awake once, then OnEnable when enabled and active
     void Disable(Component* c);  // OnDisable if OnEnable ran
+    void TearDown(Component* c); // stops its routines and tweens, OnDestroy if it woke
+    void Unlist(Component* c);   // out of the update list and the start queue
     void RunStarts();
     void RunFixed();
     void EndOfFrame();
