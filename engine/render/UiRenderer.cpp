@@ -9,6 +9,18 @@ namespace engine {
 
 namespace {
 
+// Keeps the filled share of one axis, from its low end or (fromEnd) its high end, with the uv alongside.
+void CutFill(float& lo, float& hi, float& uvLo, float& uvHi, float fill, bool fromEnd) {
+    const float size = hi - lo, uvSize = uvHi - uvLo;
+    if (fromEnd) {
+        lo = hi - size * fill;
+        uvLo = uvHi - uvSize * fill;
+    } else {
+        hi = lo + size * fill;
+        uvHi = uvLo + uvSize * fill;
+    }
+}
+
 constexpr float kPi = 3.14159265358979f;
 
 // A point on the edge of the unit square [-1, 1]^2 in the direction of `angle` (radians);
@@ -79,22 +91,10 @@ void UiRenderer::AddQuad(const UiQuad& q) {
     float u0 = q.uv.x, v0 = q.uv.y, u1 = q.uv.z, v1 = q.uv.w;
     switch (q.fillMethod) {
     case 1: // horizontal
-        if (q.fillOrigin == 1) {
-            x0 = x1 - r.width * fill;
-            u0 = u1 - (u1 - u0) * fill;
-        } else {
-            x1 = x0 + r.width * fill;
-            u1 = u0 + (u1 - u0) * fill;
-        }
+        CutFill(x0, x1, u0, u1, fill, q.fillOrigin == 1);
         break;
     case 2: // vertical
-        if (q.fillOrigin == 1) {
-            y0 = y1 - r.height * fill;
-            v0 = v1 - (v1 - v0) * fill;
-        } else {
-            y1 = y0 + r.height * fill;
-            v1 = v0 + (v1 - v0) * fill;
-        }
+        CutFill(y0, y1, v0, v1, fill, q.fillOrigin == 1);
         break;
     case 3: { // radial 360, clockwise from the origin side
         if (fill >= 1.0f) {
