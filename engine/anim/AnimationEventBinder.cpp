@@ -21,7 +21,8 @@ void AnimationEventBinder::Bind(GameObject* object, const std::vector<const Anim
             Range r;
             r.first = static_cast<int>(receivers_.size());
             for (const auto& comp : object->components()) {
-                const TypeInfo* type = TypeRegistry::Find(typeid(*comp));
+                const Component& held = *comp;
+                const TypeInfo* type = TypeRegistry::Find(typeid(held));
                 if (!type) continue;
                 if (const MethodInfo* m = type->FindMethod(ev.function)) receivers_.push_back({Ref<Component>(comp.get()), m});
             }

@@ -91,8 +91,9 @@ struct Reader {
                     p.notes.push_back(Number(value[i], fmt::format("{}[{}]", place, i), -48.0f, 48.0f));
                 continue;
             }
+            const std::string& name = key;  // a lambda may not capture a structured binding under clang 14
             auto field = std::find_if(kFloatFields.begin(), kFloatFields.end(),
-                                      [&](const FloatField& f) { return key == f.name; });
+                                      [&name](const FloatField& f) { return name == f.name; });
             if (field == kFloatFields.end()) {
                 notices.push_back(fmt::format("{}: unknown field {} ignored", file, place));
                 continue;

@@ -57,7 +57,11 @@ GameObject* Lifecycle::CloneTree(const GameObject& original, Scene& scene, Trans
     }
 
     // Pass 2: fields, with references into the source tree pointed at the copy.
-    for (auto& [src, dst] : pairs) src->Type().ForEachField([&](const FieldInfo& f) { f.copy(dst, src, map); });
+    for (const auto& pair : pairs) {
+        const Component* src = pair.first;
+        Component* dst = pair.second;
+        src->Type().ForEachField([&](const FieldInfo& f) { f.copy(dst, src, map); });
+    }
 
     if (originalActive) *originalActive = original.activeSelf_;
     return rootCopy;

@@ -18,7 +18,8 @@ bool MethodBinding::Invoke() const {
         return false;
     }
     for (const auto& c : go->components()) {
-        const TypeInfo* ct = TypeRegistry::Find(typeid(*c));
+        const Component& held = *c;
+        const TypeInfo* ct = TypeRegistry::Find(typeid(held));
         if (!ct || !ct->IsA(*type)) continue;
         const MethodInfo* m = ct->FindMethod(method);
         if (!m) {
