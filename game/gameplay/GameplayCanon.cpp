@@ -1,0 +1,64 @@
+// The cannon-mode half of the gameplay manager: waves of walkers in rows of three.
+
+#include "game/gameplay/GameplayManager.h"
+
+#include "engine/core/DataError.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/physics/CharacterController.h"
+#include "game/characters/Controller.h"
+#include "game/data/DataManager.h"
+#include "game/data/GameConfig.h"
+#include "game/effects/ObjectPool.h"
+
+#include <algorithm>
+
+namespace rookmarch::managers {
+
+namespace {
+constexpr float kRowSpacing = 1.5f;
+constexpr int kLanes = 3;
+constexpr int kSmallestWave = 2;
+}  // namespace
+
+void GameplayManager::UpdateCanonMode() {
+    if (MainMenu || EndGame) return;
+    _timeTurn = std::max(0.0f, _timeTurn - engine::Time::deltaTime());
+    if (_timeTurn > 0.0f) return;
+    if (canonIndex_ >= static_cast<int>(enemiesCanonMode.size())) return;
+    if (enemiesPos.empty())
+        throw engine::DataError("scene " + gameObject()->scene()->name(), "GameplayManager.enemiesPos",
+                                "a cannon scene needs at least one wave anchor");
+    engine::Transform* anchor =
+        enemiesPos[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(enemiesPos.size())))].Get();
+    const int n = enemiesCanonMode[static_cast<size_t>(canonIndex_)];
+    if (anchor && n >= kSmallestWave) {
+        if (anchor->childCount() < kLanes)
+            throw engine::DataError("scene " + gameObject()->scene()->name(), "GameplayManager.enemiesPos",
+                                    "wave anchor '" + anchor->gameObject()->name() + "' needs three lane children");
+        for (int i = 0; i < n; ++i) {
+            const engine::Vec3 pos = anchor->GetChild(i % kLanes)->position() +
+                                     engine::Vec3(0.0f, 0.0f, -kRowSpacing * static_cast<float>(i / kLanes));
+            Stridewell::Controller* enemy = ObjectPool::Get<Stridewell::Controller>("Enemy");
+            if (!enemy) {
+                engine::GameObject* tpl = DataManager::Instance->gameConfig->enemyPrefab.Get();
+                if (!tpl) throw engine::DataError(util::GameConfig::kDefaultPath, "enemyPrefab", "no enemy template");
+                enemy = engine::Instantiate(tpl, transform())->GetComponent<Stridewell::Controller>();
+                if (!enemy) throw engine::DataError(util::GameConfig::kDefaultPath, "enemyPrefab",
+                                                    "the enemy template has no Controller");
+                enemy->state = Stridewell::State::CanonMode;
+            }
+            engine::CharacterController* capsule = enemy->GetComponent<engine::CharacterController>();
+            if (capsule) capsule->SetEnabled(false);
+            enemy->transform()->SetPosition(pos);
+            if (capsule) capsule->SetEnabled(true);
+            enemy->gameObject()->SetActive(true);
+        }
+    }
+    _timeTurn = timeTurn;
+    ++canonIndex_;
+}
+
+}  // namespace rookmarch::managers

@@ -1,0 +1,117 @@
+// The track half of the gameplay manager: laying the modules, the key, and the two progress measures.
+
+#include "game/gameplay/GameplayManager.h"
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/DataError.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "game/characters/Controller.h"
+#include "game/data/DataManager.h"
+#include "game/data/GameConfig.h"
+#include "game/gameplay/ICastleArea.h"
+#include "game/gameplay/IRunScreens.h"
+#include "game/gameplay/TileMap.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rookmarch::managers {
+
+namespace {
+
+constexpr float kTrackStartZ = -50.0f;
+constexpr float kFirstModuleGap = 8.25f;
+constexpr int kKeyChancePercent = 20;
+
+// "[row].Module_k" of the i-th module of a row: the list skips unset members.
+std::string ModuleField(const LevelConfig& row, int rowIndex, int i) {
+    const int members[] = {row.Module_1, row.Module_2, row.Module_3, row.Module_4,
+                           row.Module_5, row.Module_6, row.Module_7, row.Module_8};
+    int seen = 0;
+    for (int k = 0; k < 8; ++k)
+        if (members[k] >= 0 && seen++ == i) return fmt::format("[{}].Module_{}", rowIndex, k + 1);
+    return fmt::format("[{}]", rowIndex);
+}
+
+}  // namespace
+
+void GameplayManager::SpawnMap() {
+    DataManager& data = *DataManager::Instance.Get();
+    const util::GameConfig& config = *data.gameConfig;
+    const std::vector<int>& ids = data.GetCurrentLevelConfig();
+    const int row = data.CurrentLevelIndex();
+    const int n = static_cast<int>(ids.size());
+    // Every run level ends at a castle: without one there is nothing to win and nothing to measure.
+    if (n == 0)
+        throw engine::DataError(data.levelConfigJson, fmt::format("[{}]", row),
+                                "a run level needs at least one module (the last one is its castle)");
+
+    // Check every id and template before placing anything, so a bad row leaves no half track.
+    std::vector<engine::GameObject*> templates;
+    templates.reserve(ids.size());
+    for (int i = 0; i < n; ++i) {
+        const bool castle = i == n - 1;
+        const std::vector<util::TemplateRef>& list = castle ? config.moduleCastles : config.modules;
+        const char* listName = castle ? "moduleCastles" : "modules";
+        const int id = ids[static_cast<size_t>(i)];
+        if (id < 0 || id >= static_cast<int>(list.size()))
+            throw engine::DataError(data.levelConfigJson, ModuleField(data.GetCurrentRawLevelConfig(), row, i),
+                                    fmt::format("module id {} is outside {} of {} ({} templates)", id, listName,
+                                                util::GameConfig::kDefaultPath, list.size()));
+        const util::TemplateRef& ref = list[static_cast<size_t>(id)];
+        engine::GameObject* tpl = ref.Get();
+        if (!tpl || !tpl->GetComponent<controller::TileMap>())
+            throw engine::DataError(ref.path, "components",
+                                    "a track module needs a rookmarch.controller.TileMap on its root");
+        templates.push_back(tpl);
+    }
+
+    float z = kTrackStartZ;
+    const controller::TileMap* previous = nullptr;
+    for (engine::GameObject* tpl : templates) {
+        engine::GameObject* copy = engine::Instantiate(tpl, transform());
+        controller::TileMap* module = copy->GetComponent<controller::TileMap>();
+        z += previous ? previous->length + module->length : module->length + kFirstModuleGap;
+        copy->transform()->SetPosition({0.0f, 0.0f, z});
+        modules_.push_back(module);
+        if (module->keyPosition) keyPositions_.push_back(module->keyPosition);
+        previous = module;
+    }
+    SpawnKeys();
+}
+
+void GameplayManager::SpawnKeys() {
+    // The draw is made whether or not the track has a key spot.
+    if (engine::Random::Range(0, 100) >= kKeyChancePercent) return;
+    if (keyPositions_.empty()) return;
+    const int index = engine::Random::Range(0, static_cast<int>(keyPositions_.size()));
+    engine::Transform* spot = keyPositions_[static_cast<size_t>(index)].Get();
+    if (!spot) return;
+    engine::GameObject* key = DataManager::Instance->gameConfig->keyPrefab.Get();
+    if (!key) return;
+    engine::Instantiate(key, spot->position(), engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void GameplayManager::CheckCurrentPoint(float zCharacter) {
+    const int count = static_cast<int>(modules_.size());
+    if (currentPoint_ >= count - 1) return;
+    if (zCharacter >= modules_[static_cast<size_t>(currentPoint_ + 1)]->GetMinZ())
+        currentPoint_ = std::min(currentPoint_ + 1, count - 1);
+}
+
+void GameplayManager::UpdateGameProcess() {
+    if (mode != Mode::Run || playersList.empty()) return;
+    engine::Transform* foot = castleArea ? castleArea->DownPosition() : nullptr;
+    if (!foot) return;  // the castle has not registered (a track still being assembled, a tool scene)
+    const float d = std::fabs(playersList.front()->transform()->position().z - foot->position().z);
+    maxDistance_ = std::max(maxDistance_, d);
+    const float fill = maxDistance_ > 0.0f ? 1.0f - d / maxDistance_ : 1.0f;
+    // The display never gives back fill it showed; neither does the value the screens read here.
+    process_ = std::max(process_, fill);
+    if (IRunScreens* screens = IRunScreens::Current()) screens->UpdateProcess(fill);
+}
+
+}  // namespace rookmarch::managers

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace engine {
+class Animator;
+}
+
+namespace rookmarch::managers {
+
+// The cannon of a bonus scene as the gameplay manager sees it. The cannon implements it and
+// registers with GameplayManager::RegisterCanon on its first frame.
+class ICanonController {
+public:
+    virtual ~ICanonController() = default;
+    // The gunner's animator; a won bonus level sets its trigger "jump".
+    virtual engine::Animator* CanonCharacter() const = 0;
+};
+
+}  // namespace rookmarch::managers

@@ -1,0 +1,147 @@
+// The fighter registry, the claim table and the spatial queries.
+#include "GameplayTestFixture.h"
+
+using rookmarch::managers::ClaimTable;
+using rookmarch::managers::GameplayManager;
+using rookmarch::managers::Mode;
+using Stridewell::State;
+using engine::Vec3;
+
+namespace {
+
+class RegistryTest : public GameplayTest {
+protected:
+    void SetUp() override {
+        GameplayTest::SetUp();
+        MakeData();
+        gm = MakeManager(Mode::Canon);
+    }
+    GameplayManager* gm = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RegistryTest, WakeSetsTheMenuPhaseAndInstallsTheRun) {
+    GameplayManager::MainMenu = false;
+    GameplayManager::EndGame = true;
+    GameplayManager* fresh = MakeManager(Mode::Canon);
+    EXPECT_EQ(GameplayManager::Instance, fresh);
+    EXPECT_TRUE(GameplayManager::MainMenu);
+    EXPECT_FALSE(GameplayManager::EndGame);
+    EXPECT_EQ(Stridewell::IRunContext::Current(), fresh);
+    EXPECT_EQ(fresh->currentPoint(), -1);
+    EXPECT_TRUE(fresh->modules().empty());  // a cannon scene builds no track
+}
+
+TEST_F(RegistryTest, PlayersAreRegisteredOnceAndRemovedSafely) {
+    Fighter* a = MakeFighter({0, 0, 0});
+    Fighter* b = MakeFighter({1, 0, 0});
+    gm->AddPlayer(a);
+    gm->AddPlayer(b);
+    gm->AddPlayer(a);
+    ASSERT_EQ(gm->playersList.size(), 2u);
+    EXPECT_EQ(gm->players.Count(), 2);
+    gm->RemovePlayer(MakeFighter({5, 0, 0}));  // never registered
+    gm->RemovePlayer(a);
+    gm->RemovePlayer(a);
+    ASSERT_EQ(gm->playersList.size(), 1u);
+    EXPECT_EQ(gm->playersList[0], b);
+    EXPECT_FALSE(gm->players.ContainsKey(a));
+    EXPECT_TRUE(gm->players.ContainsKey(b));
+
+    gm->AddEnemy(a);
+    gm->AddEnemy(a);
+    EXPECT_EQ(gm->enemiesList.size(), 1u);
+    gm->RemoveEnemy(b);
+    gm->RemoveEnemy(a);
+    EXPECT_TRUE(gm->enemiesList.empty());
+}
+
+TEST_F(RegistryTest, ClaimTableWalksInInsertionOrderAndRefillsTheFreedSlot) {
+    ClaimTable table;
+    Fighter* f[4] = {MakeFighter({0, 0, 0}), MakeFighter({0, 0, 0}), MakeFighter({0, 0, 0}), MakeFighter({0, 0, 0})};
+    for (int i = 0; i < 3; ++i) table.Add(f[i]);
+    EXPECT_TRUE(table.SetClaimer(f[1], f[3]));
+    EXPECT_FALSE(table.SetClaimer(f[3], f[0]));  // not a key: nothing written
+    EXPECT_EQ(table.ClaimerOf(f[1]), f[3]);
+    table.Remove(f[1]);
+    table.Add(f[3]);
+    std::vector<Stridewell::Controller*> order;
+    for (const ClaimTable::Entry& e : table) {
+        order.push_back(e.player);
+        EXPECT_EQ(e.claimer, nullptr);  // a new entry starts unclaimed
+    }
+    EXPECT_EQ(order, (std::vector<Stridewell::Controller*>{f[0], f[3], f[2]}));
+}
+
+TEST_F(RegistryTest, ClosestSearchesFilterByStateAndKeepTheEarlierOnTies) {
+    Fighter* idle = MakeFighter({1, 0, 0}, State::Idle);
+    Fighter* farEnemy = MakeFighter({0, 0, 6}, State::Attack_2);
+    Fighter* tieFirst = MakeFighter({3, 0, 0}, State::Attack_2);
+    Fighter* tieSecond = MakeFighter({-3, 0, 0}, State::Attack_2);
+    EXPECT_EQ(gm->GetClosestEnemy({0, 0, 0}), nullptr);
+    for (Fighter* e : {idle, farEnemy, tieFirst, tieSecond}) gm->AddEnemy(e);
+    EXPECT_EQ(gm->GetClosestEnemy({0, 0, 0}), tieFirst);  // the idle one is nearer but not fighting
+    tieFirst->gameObject()->SetActive(false);
+    EXPECT_EQ(gm->GetClosestEnemy({0, 0, 0}), tieFirst);  // active flags are not looked at
+
+    EXPECT_EQ(gm->GetClosestPlayer({0, 0, 0}), nullptr);
+    Fighter* p1 = MakeFighter({0, 2, 0}, State::Attack_1);
+    Fighter* p2 = MakeFighter({0, -2, 0}, State::Run);
+    gm->AddPlayer(p1);
+    gm->AddPlayer(p2);
+    EXPECT_EQ(gm->GetClosestPlayer({0, 0, 0}), p1);  // any state, 3D distance, earlier on a tie
+    EXPECT_EQ(gm->GetClosestPlayer({0, -1, 0}), p2);
+}
+
+TEST_F(RegistryTest, PlayersInRadiusStopAtTheDamageCountAndExcludeTheRim) {
+    for (int i = 0; i < 5; ++i) gm->AddPlayer(MakeFighter({static_cast<float>(i) * 0.5f, 0, 0}));
+    Fighter* rim = MakeFighter({3, 0, 0});
+    gm->AddPlayer(rim);
+    const struct { int totalDamage; size_t expected; } cases[] = {{2, 2}, {0, 5}, {-1, 5}, {9, 5}};
+    for (const auto& c : cases) {
+        const auto hit = gm->GetAllPlayerInRadius({0, 0, 0}, 3.0f, c.totalDamage);
+        ASSERT_EQ(hit.size(), c.expected) << "totalDamage " << c.totalDamage;
+        for (size_t i = 0; i < hit.size(); ++i) EXPECT_EQ(hit[i], gm->playersList[i]);
+    }
+}
+
+TEST_F(RegistryTest, CameraAnchorsFollowOnlyRunningMembers) {
+    EXPECT_FALSE(gm->GetPosXCamera().has_value());
+    for (float x : {-2.0f, 1.0f, 4.0f}) gm->AddPlayer(MakeFighter({x, 0, 10 + x}));
+    gm->AddPlayer(MakeFighter({-30, 0, -30}, State::Attack_1));
+    ASSERT_TRUE(gm->GetPosXCamera().has_value());
+    EXPECT_FLOAT_EQ(*gm->GetPosXCamera(), 1.0f);
+    EXPECT_FLOAT_EQ(*gm->GetPosZCamera(), 8.0f);
+    gm->SetPlayerState(State::Attack_2);
+    EXPECT_FALSE(gm->GetPosXCamera().has_value());
+    EXPECT_FALSE(gm->GetPosZCamera().has_value());
+}
+
+TEST_F(RegistryTest, SetPlayerStateWritesOnlyActiveMembers) {
+    Fighter* a = MakeFighter({0, 0, 0});
+    Fighter* b = MakeFighter({1, 0, 0});
+    gm->AddPlayer(a);
+    gm->AddPlayer(b);
+    b->gameObject()->SetActive(false);
+    gm->SetPlayerState(State::Attack_2);
+    EXPECT_EQ(a->state, State::Attack_2);
+    EXPECT_EQ(b->state, State::Run);
+    EXPECT_EQ(gm->playersList.size(), 2u);
+}
+
+TEST_F(RegistryTest, CannonRunIsWonByTheLastEnemyAndEndsOnce) {
+    Fighter* enemy = MakeFighter({0, 0, 5}, State::CanonMode);
+    gm->AddEnemy(enemy);
+    gm->CheckWin();
+    EXPECT_TRUE(screens.ends.empty());  // an enemy is still registered
+    gm->RemoveEnemy(enemy);
+    gm->CheckWin();
+    gm->CheckWin();
+    ASSERT_EQ(screens.ends.size(), 1u);
+    EXPECT_TRUE(screens.ends[0].isWin);
+    EXPECT_EQ(screens.ends[0].reward, 450);
+    EXPECT_TRUE(GameplayManager::EndGame);
+    gm->CheckLose();
+    EXPECT_EQ(screens.ends.size(), 1u);  // the run already ended
+}
