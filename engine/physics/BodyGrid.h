@@ -3,10 +3,10 @@
 // A flat hashed grid over X and Z for finding the bodies near a capsule quickly: a crowd of capsules moves
 // every step, and a pointer tree is slow to walk and to keep up to date for that.
 
-#include <btBulletCollisionCommon.h>
-
 #include <cstdint>
 #include <vector>
+
+class btVector3;
 
 namespace engine {
 
