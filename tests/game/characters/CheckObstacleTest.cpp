@@ -1,22 +1,9 @@
 #include "CharacterTestFixture.h"
 
 #include "game/characters/CheckObstacle.h"
-#include "game/characters/Controller.h"
+#include "game/characters/PlayerController.h"
 
 namespace {
-
-class Member final : public Stridewell::Controller {
-public:
-    Member() { SetPlayerController(reinterpret_cast<Stridewell::PlayerController*>(this)); }
-    void Init() override {}
-    void OnCharacterUpdate() override {}
-    void OnCharacterFixedUpdate() override {}
-    void Death() override {}
-    void ReceiveDamage(int) override {}
-    void Attack() override {}
-    void TakeDamage() override {}
-    void Win() override {}
-};
 
 using CheckObstacleTest = CharacterTest;
 
@@ -24,12 +11,13 @@ using CheckObstacleTest = CharacterTest;
 
 TEST_F(CheckObstacleTest, RemembersTheCrowdMemberOfItsParentOnItsFirstFrame) {
     engine::GameObject* body = engine::GameObject::Create("Member");
-    Member* member = body->AddComponent<Member>();
+    Stridewell::PlayerController* member = body->AddComponent<Stridewell::PlayerController>();
     auto* check = engine::GameObject::Create("Check", body->transform())->AddComponent<CheckObstacle>();
     auto* loose = engine::GameObject::Create("Loose")->AddComponent<CheckObstacle>();
     EXPECT_EQ(check->playerController, nullptr);
     Step();
-    EXPECT_EQ(check->playerController, member->AsPlayerController());
+    EXPECT_EQ(check->playerController, member);
+    EXPECT_EQ(member->AsPlayerController(), member);
     EXPECT_NE(check->playerController, nullptr);
     EXPECT_EQ(loose->playerController, nullptr);
 }

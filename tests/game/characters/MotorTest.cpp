@@ -11,6 +11,7 @@
 #include "game/characters/CharacterAnimator.h"
 #include "game/characters/CharacterEffectsRecorder.h"
 #include "game/characters/Controller.h"
+#include "game/characters/PlayerController.h"
 
 #include <algorithm>
 
@@ -31,22 +32,6 @@ public:
         ++inits;
         characterSetAtInit = Character != nullptr;
     }
-    void OnCharacterUpdate() override { ++updates; }
-    void OnCharacterFixedUpdate() override { ++fixedUpdates; }
-    void Death() override {}
-    void ReceiveDamage(int) override {}
-    void Attack() override {}
-    void TakeDamage() override {}
-    void Win() override {}
-};
-
-// Counts like ProbeController and tells the motor it is a crowd member. The real crowd member lives
-// with the gameplay code; the motor only needs to know that one is there, never what it holds.
-class CrowdProbe final : public Stridewell::Controller {
-public:
-    int updates = 0, fixedUpdates = 0;
-    CrowdProbe() { SetPlayerController(reinterpret_cast<Stridewell::PlayerController*>(this)); }
-    void Init() override {}
     void OnCharacterUpdate() override { ++updates; }
     void OnCharacterFixedUpdate() override { ++fixedUpdates; }
     void Death() override {}
@@ -293,7 +278,7 @@ TEST_F(MotorTest, IdleCrowdMemberIsNotDrivenButStillFallsAndLands) {
     go->SetActive(false);
     go->transform()->SetPosition({0, 1.0f, 0});
     go->AddComponent<engine::CharacterController>()->center = {0, 1, 0};
-    auto* recruit = go->AddComponent<CrowdProbe>();
+    auto* recruit = go->AddComponent<Stridewell::PlayerController>();
     recruit->state = State::Idle;
     Character* motor = go->AddComponent<Character>();
     motor->Controller = recruit;
@@ -306,15 +291,17 @@ TEST_F(MotorTest, IdleCrowdMemberIsNotDrivenButStillFallsAndLands) {
     Step(3);
     EXPECT_TRUE(motor->IsGrounded());
     EXPECT_NEAR(go->transform()->position().y, 0.0f, 0.1f);
-    EXPECT_EQ(recruit->updates, 0);
-    EXPECT_EQ(recruit->fixedUpdates, 0);
+    // Boosting would drive a running member straight ahead; the idle one is not asked to move.
+    EXPECT_EQ(motor->MovementInput(), Vec3(0.0f));
+    EXPECT_NEAR(go->transform()->position().z, 0.0f, 1e-4f);
     EXPECT_FLOAT_EQ(motor->adjustedSpeed, 1.0f);  // not even the boost factor is picked
 
     recruit->state = State::Run;  // recruited
     Step();
-    EXPECT_EQ(recruit->updates, 1);
-    EXPECT_EQ(recruit->fixedUpdates, 1);
+    EXPECT_EQ(motor->MovementInput(), Vec3(0, 0, 1));
     EXPECT_FLOAT_EQ(motor->adjustedSpeed, 4.0f);
+    Step(10);
+    EXPECT_GT(go->transform()->position().z, 0.5f);
 }
 
 namespace {

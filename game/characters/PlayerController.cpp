@@ -1,0 +1,329 @@
+#include "game/characters/PlayerController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Renderer.h"
+#include "game/characters/Character.h"
+#include "game/characters/CharacterAnimator.h"
+#include "game/characters/IExplodable.h"
+#include "game/characters/IRunContext.h"
+#include "game/characters/PlayerCamera.h"
+#include "game/characters/PlayerInput.h"
+#include "game/data/DataManager.h"
+#include "game/data/GameConfig.h"
+#include "game/data/Utils.h"
+#include "game/effects/EffectManager.h"
+#include "game/gameplay/GameplayManager.h"
+#include "game/gameplay/ICastleArea.h"
+#include "game/gameplay/IRunScreens.h"
+
+#include <algorithm>
+
+namespace Stridewell {
+
+using engine::Vec3;
+using rookmarch::managers::DataManager;
+using rookmarch::managers::EffectManager;
+using rookmarch::managers::GameplayManager;
+namespace math = engine::math;
+
+namespace {
+
+// The boost flag as the motor reads it.
+bool Boosting() {
+    const IRunContext* run = IRunContext::Current();
+    return run && run->IsBoostingRun();
+}
+
+Vec3 Flat(const Vec3& v) { return {v.x, 0.0f, v.z}; }
+
+// Normalised from `from` to `to`, then flattened (not normalised again).
+Vec3 FlatDirection(const Vec3& from, const Vec3& to) { return Flat(math::SafeNormalize(to - from)); }
+
+}  // namespace
+
+PlayerController::PlayerController() { SetPlayerController(this); }
+
+PlayerInput* PlayerController::_playerInput() const { return playerInput_.Get(); }
+PlayerCamera* PlayerController::_playerCamera() const { return playerCamera_.Get(); }
+
+void PlayerController::Init() { UpdateStats(); }
+
+void PlayerController::UpdateStats() {
+    const DataManager* data = DataManager::Instance.Get();
+    if (!data) return;  // a tool scene without progress keeps the constructor's numbers
+    damage = data->GetAttackHero();
+    armor = data->GetDefendHero();
+}
+
+void PlayerController::OnEnable() {
+    DataManager* data = DataManager::Instance.Get();
+    if (!data || subscribed_) return;
+    statHandle_ = data->UpdateStatCallback.Add([self = engine::Ref<PlayerController>(this)] {
+        if (PlayerController* p = self.Get()) p->UpdateStats();
+    });
+    subscribed_ = true;
+}
+
+void PlayerController::OnDisable() {
+    if (!subscribed_) return;
+    if (DataManager* data = DataManager::Instance.Get()) data->UpdateStatCallback.Remove(statHandle_);
+    subscribed_ = false;
+}
+
+void PlayerController::OnDestroy() {
+    // Fighters are deactivated, not destroyed; one destroyed with its module must not stay listed.
+    if (GameplayManager* gm = GameplayManager::Instance) gm->RemovePlayer(this);
+}
+
+void PlayerController::Start() {
+    onCastle = false;
+    jumpTime = 0.0f;
+    SetJump(false);
+    death = false;
+    SetState(state);
+    if (const GameplayManager* gm = GameplayManager::Instance) {
+        playerInput_ = gm->_playerInput();
+        playerCamera_ = gm->_playerCamera();
+    }
+}
+
+void PlayerController::SetBodyTexture(bool player) {
+    engine::Renderer* body = meshRenderer.Get();
+    const DataManager* data = DataManager::Instance.Get();
+    if (!body || !data || !data->gameConfig) return;
+    const rookmarch::util::GameConfig& config = *data->gameConfig;
+    body->material()->SetTexture(rookmarch::util::Utils::SHADER_BASE_MAP,
+                                 player ? config.playerTexture : config.idleTexture);
+}
+
+void PlayerController::SetState(State _state) {
+    state = _state;
+    if (state == State::Run) {
+        SetBodyTexture(true);
+        if (GameplayManager* gm = GameplayManager::Instance) gm->AddPlayer(this);
+    } else if (state == State::Idle) {
+        SetBodyTexture(false);
+    }
+}
+
+void PlayerController::SetAttack_1(Controller* enemy) {
+    target = enemy;
+    state = State::Attack_1;
+}
+
+void PlayerController::SetAttack_2(Controller* enemy) {
+    target = enemy;
+    state = State::Attack_2;
+}
+
+// ---- every frame -------------------------------------------------------------------------------
+
+void PlayerController::OnCharacterUpdate() {
+    PlayerInput* input = playerInput_.Get();
+    if (input) input->UpdateInput();
+    UpdateControlRotation();
+    if (state == State::GoToCastle) {
+        GoToCastle();
+    } else {
+        const bool fighting = state == State::Attack_1 || state == State::Attack_2;
+        Move(fighting ? GetMovementToTarget() : GetMovementInput());
+    }
+    if (Character) Character->SetJumpInput(Jump());
+    CheckAttack();
+    if (Jump()) {
+        jumpTime += engine::Time::deltaTime();
+        if (jumpTime >= kJumpHoldSeconds) {
+            SetJump(false);
+            jumpTime = 0.0f;
+        }
+    }
+    if (GameplayManager* gm = GameplayManager::Instance) gm->CheckCurrentPoint(transform()->position().z);
+}
+
+void PlayerController::UpdateControlRotation() {
+    const PlayerInput* input = playerInput_.Get();
+    if (!Character || !input) return;
+    const engine::Vec2 control = Character->GetControlRotation();
+    const engine::Vec2 cam = input->CameraInput();
+    Character->SetControlRotation({control.x - ControlRotationSensitivity * cam.y,
+                                   control.y + ControlRotationSensitivity * cam.x});
+}
+
+Vec3 PlayerController::GetMovementInput() const {
+    const PlayerInput* input = playerInput_.Get();
+    if (!input) return Vec3(0.0f);
+    const float yaw = Character ? Character->GetControlRotation().y : 0.0f;
+    const engine::Quat q = math::AngleAxis(yaw, math::kUp);
+    const engine::Vec2 m = input->MoveInput();
+    return math::ClampMagnitude(q * math::kForward * m.y + q * math::kRight * m.x, 1.0f);
+}
+
+Vec3 PlayerController::GetMovementToTarget() {
+    if (state == State::Attack_2) {
+        const GameplayManager* gm = GameplayManager::Instance;
+        target = gm ? gm->GetClosestEnemy(transform()->position()) : nullptr;
+    }
+    if (!target || !target->gameObject()->activeInHierarchy()) return Vec3(0.0f);
+    const Vec3 self = transform()->position();
+    const Vec3 other = target->transform()->position();
+    if (math::SqrMagnitude(other - self) < kStopRangeSqr) return Vec3(0.0f);
+    return FlatDirection(self, other);
+}
+
+void PlayerController::Move(const Vec3& input) {
+    Vec3 dir = input;
+    if (Boosting()) dir.z = 1.0f;  // straight ahead while boosting; steering still counts
+    if (!Character) return;
+    Character->SetMovementInput(dir);
+    if (math::SqrMagnitude(dir) > 0.0f) Character->OrientToTargetRotation(dir);
+    else if (target) Character->OrientToTargetRotation(FlatDirection(transform()->position(), target->transform()->position()));
+}
+
+void PlayerController::CheckAttack() {
+    if (state != State::Attack_2) return;
+    CharacterAnimator* anim = Character ? Character->CharacterAnim() : nullptr;
+    bool attacking = false;
+    if (target) {
+        const float d2 = math::SqrMagnitude(target->transform()->position() - transform()->position());
+        if (d2 < kAttackRangeSqr) {
+            if (anim) anim->BeginAttack();
+            attacking = true;
+        }
+        if (d2 < kStopRangeSqr) Move(Vec3(0.0f));
+    }
+    if (!attacking && anim) anim->EndAttack();
+}
+
+void PlayerController::GoToCastle() {
+    if (state == State::GoToCastle && !onCastle) {
+        if (CharacterAnimator* anim = Character ? Character->CharacterAnim() : nullptr) anim->EndAttack();
+        const GameplayManager* gm = GameplayManager::Instance;
+        rookmarch::managers::ICastleArea* castle = gm ? gm->castleArea : nullptr;
+        engine::Transform* down = castle ? castle->DownPosition() : nullptr;
+        if (!down) {
+            Move(Vec3(0.0f));  // no castle to climb: stand and wait
+            return;
+        }
+        const Vec3 self = transform()->position();
+        if (math::SqrMagnitude(down->position() - self) >= 1.0f) {
+            Move(FlatDirection(self, down->position()));
+        } else {
+            if (auto* capsule = GetComponent<engine::CharacterController>()) capsule->SetEnabled(false);
+            if (engine::GameObject* king = castle->King()) king->SetActive(true);
+            if (engine::Transform* up = castle->UpPosition()) transform()->SetPosition(up->position());
+            transform()->SetRotation(math::LookRotation(-math::kForward, math::kUp));
+            Win();
+            onCastle = true;
+        }
+    }
+    if (onCastle) Move(Vec3(0.0f));
+}
+
+// ---- contacts ----------------------------------------------------------------------------------
+
+void PlayerController::OnTriggerEnter(engine::Collider& other) {
+    engine::GameObject* go = other.gameObject();
+    if (state == State::Run) {
+        if (const engine::Transform* parent = other.transform()->parent()) {
+            engine::GameObject* owner = parent->gameObject();
+            const Controller* c = owner->CompareTag("Player") ? owner->GetComponent<Controller>() : nullptr;
+            if (PlayerController* recruit = c ? c->AsPlayerController() : nullptr; recruit && recruit->state == State::Idle)
+                recruit->SetState(State::Run);
+        }
+        if (go->CompareTag("Obstacle")) {
+            CheckObstacle(other);
+        } else if (go->CompareTag("Boom")) {
+            if (IExplodable* ball = go->GetComponent<IExplodable>()) ball->Explosion();
+        }
+    }
+    if (idleDie && state == State::Idle && go->CompareTag("Obstacle")) CheckObstacle(other);
+}
+
+void PlayerController::CheckObstacle(engine::Collider& hit) {
+    engine::GameObject* obstacle = hit.gameObject();
+    if (!obstacle->CompareTag("Obstacle")) return;
+    if (!Boosting()) {
+        Death();
+        return;
+    }
+    if (!obstacle->activeInHierarchy()) return;
+    obstacle->SetActive(false);
+    const Vec3 p = obstacle->transform()->position();
+    if (EffectManager* fx = EffectManager::Instance) {
+        fx->SpawnObstacleEffect({p.x, kObstacleEffectHeight, p.z});
+        fx->SpawnObstacleSound(p);
+    }
+}
+
+void PlayerController::OnControllerColliderHit(const engine::ControllerColliderHit& hit) {
+    engine::GameObject* go = hit.gameObject;
+    if (!go) return;
+    EffectManager* fx = EffectManager::Instance;
+    const Vec3 self = transform()->position();
+    if (go->CompareTag("Jump") && !Jump()) {
+        jumpTime = 0.0f;
+        SetJump(true);
+        if (fx) fx->SpawnJumpSound(self);
+    } else if (go->CompareTag("Key") && go->activeInHierarchy()) {
+        // A key several members bump in one step is taken by the first; it is gone for the rest.
+        if (DataManager* data = DataManager::Instance.Get()) {
+            data->userData().CurrentKeys = std::min(kMaxKeys, data->userData().CurrentKeys + 1);
+            data->SaveUserData();
+        }
+        go->SetActive(false);
+        if (rookmarch::managers::IRunScreens* screens = rookmarch::managers::IRunScreens::Current()) screens->UpdateKeys();
+        if (fx) fx->SpawnKeySound(self);
+    }
+    GameplayManager* gm = GameplayManager::Instance;
+    if (go->name() == "BeginBoosting") {
+        if (gm) gm->isBoosting = true;
+        go->SetActive(false);
+    } else if (go->name() == "EndBoosting") {
+        if (gm) gm->isBoosting = false;
+        go->SetActive(false);
+    }
+}
+
+// ---- damage and the end --------------------------------------------------------------------------
+
+void PlayerController::Death() {
+    if (death) return;
+    GameplayManager* gm = GameplayManager::Instance;
+    if (gm) gm->RemovePlayer(this);
+    const Vec3 p = transform()->position();
+    if (EffectManager* fx = EffectManager::Instance) {
+        fx->SpawnPlayerBloodEffect(p);
+        fx->SpawnDeathSound(p);
+    }
+    gameObject()->SetActive(false);
+    death = true;
+    if (gm) gm->CheckLose();
+}
+
+void PlayerController::ReceiveDamage(int d) {
+    if (death) return;
+    if (EffectManager* fx = EffectManager::Instance) fx->SpawnHitSound(transform()->position());
+    armor = std::max(0, armor - d);
+    if (armor == 0) Death();
+}
+
+void PlayerController::TakeDamage() {
+    if (target) target->ReceiveDamage(damage);
+}
+
+void PlayerController::Win() {
+    if (CharacterAnimator* anim = Character ? Character->CharacterAnim() : nullptr) anim->Win();
+}
+
+}  // namespace Stridewell
+
+ENGINE_REGISTER_COMPONENT(Stridewell::PlayerController, "Stridewell.PlayerController", Stridewell::Controller) {
+    using P = Stridewell::PlayerController;
+    t.Field("idleDie", &P::idleDie);
+    t.Field("ControlRotationSensitivity", &P::ControlRotationSensitivity);
+    t.Field("meshRenderer", &P::meshRenderer);
+}
