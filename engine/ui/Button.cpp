@@ -10,19 +10,6 @@
 
 namespace engine {
 
-int Button::AddListener(std::function<void()> fn) {
-    const int id = nextListenerId_++;
-    listeners_.push_back({id, std::move(fn)});
-    return id;
-}
-
-void Button::RemoveListener(int id) {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.id == id; }),
-                     listeners_.end());
-}
-
-void Button::RemoveAllListeners() { listeners_.clear(); }
-
 bool Button::IsInteractable() const { return interactable && CanvasGroup::IsInteractable(gameObject()); }
 
 void Button::SetInteractable(bool value) {
@@ -90,18 +77,17 @@ void Button::OnPointerClick(const PointerEventData&) {
 }
 
 void Button::Press() {
-    // Copy: a listener may add or remove listeners.
-    const std::vector<Listener> listeners = listeners_;
     Ref<Button> self(this);
-    for (const Listener& l : listeners) {
-        if (!l.fn) continue;
+    // A listener that destroys the button at once ends the click; a deferred destroy lets the
+    // rest of the click run.
+    const bool alive = listeners_.InvokeWith([&](const std::function<void()>& fn) {
         try {
-            l.fn();
+            fn();
         } catch (const std::exception& e) {
-            Engine::Get().ReportException(this, "onClick", e);
+            Engine::Get().ReportException(self.Get(), "onClick", e);
         }
-        if (!self) return;
-    }
+    });
+    if (!alive || !self) return;
     const std::vector<MethodBinding> bindings = onClick;
     for (const MethodBinding& b : bindings) {
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ListenerList.h"
 #include "engine/core/Math.h"
 #include "engine/core/MethodBinding.h"
 #include "engine/core/Ref.h"
@@ -33,10 +34,10 @@ public:
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     std::vector<MethodBinding> onClick;
 
-    // Returns an id for RemoveListener.
-    int AddListener(std::function<void()> fn);
-    void RemoveListener(int id);
-    void RemoveAllListeners();
+    // C++ listeners, with the rules of ListenerList; AddListener returns the id for RemoveListener.
+    int AddListener(std::function<void()> fn) { return listeners_.AddListener(std::move(fn)); }
+    void RemoveListener(int id) { listeners_.RemoveListener(id); }
+    void RemoveAllListeners() { listeners_.RemoveAllListeners(); }
 
     // Interactable here and in every CanvasGroup above.
     bool IsInteractable() const;
@@ -60,12 +61,7 @@ protected:
     void ApplyTint();
 
 private:
-    struct Listener {
-        int id = 0;
-        std::function<void()> fn;
-    };
-    std::vector<Listener> listeners_;
-    int nextListenerId_ = 1;
+    ListenerList<> listeners_;
     int pointersDown_ = 0;
     int pointersOver_ = 0;
 };

@@ -34,7 +34,7 @@ void ItemController::Awake() {
 
 void ItemController::OnEnable() {
     if (managers::DataManager* dm = Data(); dm && !subscribed_) {
-        statHandle_ = dm->UpdateStatCallback.Add([self = engine::Ref<ItemController>(this)] {
+        statHandle_ = dm->UpdateStatCallback.AddListener([self = engine::Ref<ItemController>(this)] {
             if (ItemController* c = self.Get()) c->UpdateState();
         });
         subscribed_ = true;
@@ -43,7 +43,7 @@ void ItemController::OnEnable() {
 
 void ItemController::OnDisable() {
     if (!subscribed_) return;
-    if (managers::DataManager* dm = Data()) dm->UpdateStatCallback.Remove(statHandle_);
+    if (managers::DataManager* dm = Data()) dm->UpdateStatCallback.RemoveListener(statHandle_);
     subscribed_ = false;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/data/GameConfig.h"
 #include "game/data/LevelTables.h"
+#include "game/data/PrefsKeys.h"
 #include "game/data/StatFormulas.h"
 #include "game/data/UserDataJson.h"
 #include "game/services/AnalyticsManager.h"
@@ -29,8 +30,8 @@ AnalyticsManager* Analytics() { return AnalyticsManager::Instance.Get(); }
 // same bad record met at an earlier start), else the first free one. Kept texts are never replaced.
 std::string CorruptKeyFor(const engine::PrefsStore& prefs, const std::string& text, bool& alreadyKept) {
     for (int i = 1;; ++i) {
-        const std::string key = i == 1 ? std::string(DataManager::kCorruptUserDataKey)
-                                       : fmt::format("{}_{}", DataManager::kCorruptUserDataKey, i);
+        const std::string key = i == 1 ? std::string(PrefsKeys::kCorruptUserData)
+                                       : fmt::format("{}_{}", PrefsKeys::kCorruptUserData, i);
         alreadyKept = prefs.HasKey(key);
         if (!alreadyKept || prefs.GetString(key) == text) return key;
     }
@@ -58,7 +59,7 @@ void DataManager::OnDestroy() {
 
 void DataManager::LoadUserData() {
     engine::PrefsStore& prefs = engine::Prefs::Instance();
-    const std::string text = prefs.GetString(kUserDataKey);
+    const std::string text = prefs.GetString(PrefsKeys::kUserData);
     if (text.empty()) {
         userData_ = UserData{};
         return;
@@ -72,11 +73,11 @@ void DataManager::LoadUserData() {
     if (!alreadyKept) prefs.SetString(key, text);
     engine::Log::Warn("progress record \"{}\" in {}: {}; unreadable values start afresh, the stored text is kept "
                       "under \"{}\"",
-                      kUserDataKey, prefs.IsPersistent() ? prefs.FilePath().string() : std::string("the prefs store"),
+                      PrefsKeys::kUserData, prefs.IsPersistent() ? prefs.FilePath().string() : std::string("the prefs store"),
                       read.problem, key);
 }
 
-void DataManager::SaveUserData() { engine::Prefs::Instance().SetString(kUserDataKey, UserDataToJson(userData_)); }
+void DataManager::SaveUserData() { engine::Prefs::Instance().SetString(PrefsKeys::kUserData, UserDataToJson(userData_)); }
 
 void DataManager::AddGold(int _gold) {
     userData_.Gold += _gold;
@@ -127,10 +128,10 @@ bool DataManager::IsOn(const char* key) const { return engine::Prefs::Instance()
 
 void DataManager::TurnFlag(const char* key) { engine::Prefs::Instance().SetInt(key, IsOn(key) ? 0 : 1); }
 
-void DataManager::TurnSound() { TurnFlag(kSoundKey); }
-bool DataManager::IsOnSound() const { return IsOn(kSoundKey); }
-void DataManager::TurnVibration() { TurnFlag(kVibrationKey); }
-bool DataManager::IsOnVibration() const { return IsOn(kVibrationKey); }
+void DataManager::TurnSound() { TurnFlag(PrefsKeys::kSound); }
+bool DataManager::IsOnSound() const { return IsOn(PrefsKeys::kSound); }
+void DataManager::TurnVibration() { TurnFlag(PrefsKeys::kVibration); }
+bool DataManager::IsOnVibration() const { return IsOn(PrefsKeys::kVibration); }
 
 // ---- level tables ------------------------------------------------------------------------------
 

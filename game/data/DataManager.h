@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ListenerList.h"
 #include "engine/core/Ref.h"
-#include "game/data/CallbackList.h"
 #include "game/data/LevelConfig.h"
 #include "game/data/RuntimeData.h"
 #include "game/data/UserData.h"
@@ -28,14 +28,8 @@ public:
     using LevelConfig = managers::LevelConfig;
     using LevelBossConfig = managers::LevelBossConfig;
 
-    // Prefs keys.
-    static constexpr const char* kUserDataKey = "USER_DATA";
-    static constexpr const char* kCorruptUserDataKey = "USER_DATA_CORRUPT";
-    static constexpr const char* kSoundKey = "SOUND";
-    static constexpr const char* kVibrationKey = "VIBRATION";
-
-    util::CallbackList<int> UpdateGoldCallback;  // new balance, after every gold change
-    util::CallbackList<> UpdateStatCallback;     // after an attack or defence upgrade
+    engine::ListenerList<int> UpdateGoldCallback;  // new balance, after every gold change
+    engine::ListenerList<> UpdateStatCallback;     // after an attack or defence upgrade
 
     // The registered manager; the first one that wakes keeps the place.
     static engine::Ref<DataManager> Instance;

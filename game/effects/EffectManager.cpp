@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/prefs/Prefs.h"
+#include "game/data/PrefsKeys.h"
 #include "game/effects/ObjectPool.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ ENGINE_REGISTER_COMPONENT(EffectManager, "rookmarch.managers.EffectManager", eng
     t.Method("SpawnUpgradeSound", &EffectManager::SpawnUpgradeSound);
 }
 
-EffectManager* EffectManager::Instance = nullptr;
+engine::Ref<EffectManager> EffectManager::Instance;
 
 namespace {
 
@@ -68,10 +69,10 @@ void EffectManager::Awake() {
 
 void EffectManager::OnDestroy() {
     if (Stridewell::ICharacterEffects::Current() == this) Stridewell::ICharacterEffects::SetCurrent(nullptr);
-    if (Instance == this) Instance = nullptr;
+    if (Instance == this) Instance.Reset();
 }
 
-bool EffectManager::IsSoundOn() { return engine::Prefs::Instance().GetInt("SOUND", 1) == 1; }
+bool EffectManager::IsSoundOn() { return engine::Prefs::Instance().GetInt(PrefsKeys::kSound, 1) == 1; }
 
 // ---- effects ----
 

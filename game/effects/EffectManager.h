@@ -24,7 +24,7 @@ namespace rookmarch::managers {
 // The registered one is also where the fighters' motors send their landing and footstep dust.
 class EffectManager : public engine::Behaviour, public Stridewell::ICharacterEffects {
 public:
-    static EffectManager* Instance;
+    static engine::Ref<EffectManager> Instance;
 
     // Effect templates (roots carry an Effect).
     engine::Ref<controller::Effect> playerBloodEffect;

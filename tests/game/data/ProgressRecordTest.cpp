@@ -133,13 +133,13 @@ TEST_F(DataTest, MemberOfTheWrongTypeStartsAfreshAloneAndTheTextIsKept) {
 TEST_F(DataTest, AddGoldNotifiesEverySubscriberWithTheNewBalanceThenSaves) {
     DataManager* dm = Make();
     std::vector<std::string> calls;
-    dm->UpdateGoldCallback.Add([&](int g) { calls.push_back("a" + std::to_string(g) + (Prefs().HasKey("USER_DATA") ? "s" : "")); });
-    const int h = dm->UpdateGoldCallback.Add([&](int g) { calls.push_back("b" + std::to_string(g)); });
+    dm->UpdateGoldCallback.AddListener([&](int g) { calls.push_back("a" + std::to_string(g) + (Prefs().HasKey("USER_DATA") ? "s" : "")); });
+    const int h = dm->UpdateGoldCallback.AddListener([&](int g) { calls.push_back("b" + std::to_string(g)); });
     dm->AddGold(450);
     EXPECT_EQ(calls, (std::vector<std::string>{"a550", "b550"}));
     EXPECT_NE(Stored().find("\"Gold\":550"), std::string::npos);
 
-    dm->UpdateGoldCallback.Remove(h);
+    dm->UpdateGoldCallback.RemoveListener(h);
     dm->AddGold(-600);  // payments are not clamped
     EXPECT_EQ(calls.back(), "a-50s");
     EXPECT_EQ(dm->userData().Gold, -50);

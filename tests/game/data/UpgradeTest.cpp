@@ -7,7 +7,7 @@ using namespace rookmarch::managers;
 TEST_F(DataTest, UnaffordablePaidUpgradeChangesAndLogsNothing) {
     DataManager* dm = Make();
     int stat = 0;
-    dm->UpdateStatCallback.Add([&] { ++stat; });
+    dm->UpdateStatCallback.AddListener([&] { ++stat; });
     EXPECT_FALSE(dm->CanUpgradeAtk());
     EXPECT_FALSE(dm->UpgradeAttack(false));
     EXPECT_FALSE(dm->UpgradeDefend(false));
@@ -23,8 +23,8 @@ TEST_F(DataTest, PaidAttackUpgrade) {
     dm->userData().Gold = 150;
     dm->userData().CurrentLevel = 2;
     std::vector<std::string> order;
-    dm->UpdateGoldCallback.Add([&](int g) { order.push_back("gold " + std::to_string(g)); });
-    dm->UpdateStatCallback.Add([&] { order.push_back("stat " + std::to_string(dm->GetAttackHero())); });
+    dm->UpdateGoldCallback.AddListener([&](int g) { order.push_back("gold " + std::to_string(g)); });
+    dm->UpdateStatCallback.AddListener([&] { order.push_back("stat " + std::to_string(dm->GetAttackHero())); });
     EXPECT_TRUE(dm->CanUpgradeAtk());
     EXPECT_TRUE(dm->UpgradeAttack(false));
     const UserData& u = dm->userData();
@@ -41,7 +41,7 @@ TEST_F(DataTest, FreeUpgradesNeverCheckGoldAndLogTheVideo) {
     DataManager* dm = Make();
     dm->userData().Gold = 0;
     int goldCalls = 0;
-    dm->UpdateGoldCallback.Add([&](int) { ++goldCalls; });
+    dm->UpdateGoldCallback.AddListener([&](int) { ++goldCalls; });
     EXPECT_TRUE(dm->UpgradeAttack(true));
     EXPECT_TRUE(dm->UpgradeDefend(true));
     EXPECT_TRUE(dm->UpgradeGold(true));
@@ -65,7 +65,7 @@ TEST_F(DataTest, PaidDefenceAndGoldIncomeLogTheirPrice) {
     DataManager* dm = Make();
     dm->userData().Gold = 1000;
     int stat = 0;
-    dm->UpdateStatCallback.Add([&] { ++stat; });
+    dm->UpdateStatCallback.AddListener([&] { ++stat; });
     EXPECT_FALSE(dm->UpgradeGold(false));  // follows the sword, not the purchase
     EXPECT_EQ(stat, 0);
     EXPECT_EQ(dm->userData().GoldIncrease, 1);
@@ -151,7 +151,7 @@ TEST_F(DataTest, StatSubscriberMayUnsubscribeDuringTheCall) {
     DataManager* dm = Make();
     int calls = 0;
     int h = 0;
-    h = dm->UpdateStatCallback.Add([&] { ++calls; dm->UpdateStatCallback.Remove(h); });
+    h = dm->UpdateStatCallback.AddListener([&] { ++calls; dm->UpdateStatCallback.RemoveListener(h); });
     dm->UpgradeAttack(true);
     dm->UpgradeAttack(true);
     EXPECT_EQ(calls, 1);

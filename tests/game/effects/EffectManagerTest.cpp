@@ -29,9 +29,9 @@ std::vector<Effect*> ActiveEffects(const engine::Transform& under) {
 
 TEST_F(EffectsTest, ManagerRegistersOnceAndOutlivesSceneLoads) {
     EffectManager* m = MakeManager();
-    EXPECT_EQ(EffectManager::Instance, m);
+    EXPECT_EQ(EffectManager::Instance.Get(), m);
     EffectManager* second = MakeManager();
-    EXPECT_EQ(EffectManager::Instance, m);
+    EXPECT_EQ(EffectManager::Instance.Get(), m);
 
     m->SpawnPlayerBloodEffect(Vec3(0, 0, 0));
     StepTo(5.0f);
@@ -39,7 +39,7 @@ TEST_F(EffectsTest, ManagerRegistersOnceAndOutlivesSceneLoads) {
 
     engine::Engine::Get().scenes().CreateEmptyScene("next level");
     Step();
-    ASSERT_EQ(EffectManager::Instance, m);
+    ASSERT_EQ(EffectManager::Instance.Get(), m);
     EXPECT_EQ(m->gameObject()->scene(), &engine::Engine::Get().scenes().persistent());
     (void)second;  // went with its scene
 
@@ -410,7 +410,7 @@ TEST_F(EffectsTest, MotorsLandingAndFootstepsReachTheRegisteredManager) {
 
     engine::DestroyImmediate(m->gameObject());
     EXPECT_EQ(Stridewell::ICharacterEffects::Current(), nullptr) << "never left pointing at a dead manager";
-    EXPECT_EQ(EffectManager::Instance, nullptr);
+    EXPECT_EQ(EffectManager::Instance.Get(), nullptr);
 }
 
 namespace {
