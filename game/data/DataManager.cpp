@@ -10,6 +10,7 @@
 #include "game/data/GameConfig.h"
 #include "game/data/LevelTables.h"
 #include "game/data/PrefsKeys.h"
+#include "game/data/Saturate.h"
 #include "game/data/StatFormulas.h"
 #include "game/data/UserDataJson.h"
 #include "game/services/AnalyticsManager.h"
@@ -80,15 +81,15 @@ void DataManager::LoadUserData() {
 void DataManager::SaveUserData() { engine::Prefs::Instance().SetString(PrefsKeys::kUserData, UserDataToJson(userData_)); }
 
 void DataManager::AddGold(int _gold) {
-    userData_.Gold += _gold;
+    userData_.Gold = SaturatingAdd(userData_.Gold, _gold);
     UpdateGoldCallback.Invoke(userData_.Gold);
     SaveUserData();
 }
 
 void DataManager::TryUpLevel() {
     if (userData_.CurrentBonusLevel == -1) {
-        if (userData_.CurrentLevel + 1 >= static_cast<int>(rawLevels_.size())) return;  // the last level stays
-        userData_.CurrentLevel += 1;
+        if (userData_.CurrentLevel >= static_cast<int>(rawLevels_.size()) - 1) return;  // the last level stays
+        userData_.CurrentLevel = SaturatingAdd(userData_.CurrentLevel, 1);
         if (userData_.CurrentLevel % 3 == 0) userData_.CurrentBonusLevel = 0;
         if (AnalyticsManager* a = Analytics()) a->PushLevelMapProperty(userData_.CurrentLevel);
     } else {
@@ -99,7 +100,17 @@ void DataManager::TryUpLevel() {
 
 int DataManager::GetCurrentEnemiesCount() {
     if (userData_.CurrentCountEnemies == 0) {
-        userData_.CurrentCountEnemies = GetCurrentLevelBossConfig().front().sum_crept;
+        const int count = GetCurrentLevelBossConfig().front().sum_crept;
+        // A row without its garrison size (-1 when absent) must not reach the record.
+        if (count < 0) {
+            const int level = CurrentLevelIndex();
+            const auto row = std::find_if(rawLevelBoss_.begin(), rawLevelBoss_.end(),
+                                          [&](const LevelBossConfig& r) { return r.level == level; });
+            throw engine::DataError(levelBossConfigJson, fmt::format("[{}].sum_crept", row - rawLevelBoss_.begin()),
+                                    fmt::format("the castle garrison of level {} is {}; it must be 0 or more", level,
+                                                count));
+        }
+        userData_.CurrentCountEnemies = count;
         SaveUserData();
     }
     return userData_.CurrentCountEnemies;
@@ -112,7 +123,7 @@ void DataManager::SetCurrentEnemiesCount(int count) {
 
 int DataManager::GetCurrentBossArmor(int maxArmor) {
     if (userData_.CurrentBossArmor != 0) return userData_.CurrentBossArmor;
-    userData_.CurrentBossArmor = maxArmor;
+    userData_.CurrentBossArmor = std::max(0, maxArmor);
     SaveUserData();
     return userData_.CurrentBossArmor;
 }
@@ -236,10 +247,10 @@ bool DataManager::Upgrade(UpgradeKind kind, bool free) {
 
     // A new item every five upgrades, counting from the first; an empty list shows none.
     if (equipment && *level % 5 == 0 && equipmentCount > 0)
-        *equipment = std::min(*equipment + 1, static_cast<int>(equipmentCount) - 1);
+        *equipment = std::min(SaturatingAdd(*equipment, 1), static_cast<int>(equipmentCount) - 1);
 
-    *level += 1;
-    *price += 150;
+    *level = SaturatingAdd(*level, 1);
+    *price = SaturatingAdd(*price, kUpgradePriceStep);
 
     if (kind != UpgradeKind::Gold) UpdateStatCallback.Invoke();
     SaveUserData();

@@ -4,49 +4,78 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace rookmarch::managers {
 namespace {
 
-// The one list of stored members, in stored order.
+// Values a stored int may hold; anything else is out of range for what the member means.
+struct Bounds {
+    int min = std::numeric_limits<int>::min();
+    int max = std::numeric_limits<int>::max();
+};
+struct NoBounds {};
+
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr Bounds kAnyInt{};
+constexpr Bounds kCount{0, kIntMax};                 // levels, counts, armor: never below 0
+constexpr Bounds kPrice{kUpgradePriceStep, kIntMax};  // prices start at 150 and only grow
+constexpr Bounds kIndex{-1, kIntMax};                // -1 is none
+
+// The one list of stored members, in stored order, with what each may hold.
 template <typename Record, typename Fn>
 void ForEachMember(Record& u, Fn&& fn) {
-    fn("CurrentLevel", u.CurrentLevel);
-    fn("CurrentKeys", u.CurrentKeys);
-    fn("Gold", u.Gold);
-    fn("Attack", u.Attack);
-    fn("Defend", u.Defend);
-    fn("GoldIncrease", u.GoldIncrease);
-    fn("AdRemoved", u.AdRemoved);
-    fn("GoldRequired", u.GoldRequired);
-    fn("AttackRequired", u.AttackRequired);
-    fn("DefendRequired", u.DefendRequired);
-    fn("CurrentBonusLevel", u.CurrentBonusLevel);
-    fn("CurrentCountEnemies", u.CurrentCountEnemies);
-    fn("CurrentBossArmor", u.CurrentBossArmor);
-    fn("SwordIndex", u.SwordIndex);
-    fn("ShieldIndex", u.ShieldIndex);
-    fn("HatIndex", u.HatIndex);
-    fn("tut", u.tut);
+    fn("CurrentLevel", u.CurrentLevel, kCount);
+    fn("CurrentKeys", u.CurrentKeys, Bounds{0, kMaxKeys});
+    fn("Gold", u.Gold, kAnyInt);  // payments are not clamped, so the program itself may store less than 0
+    fn("Attack", u.Attack, kCount);
+    fn("Defend", u.Defend, kCount);
+    fn("GoldIncrease", u.GoldIncrease, kCount);
+    fn("AdRemoved", u.AdRemoved, NoBounds{});
+    fn("GoldRequired", u.GoldRequired, kPrice);
+    fn("AttackRequired", u.AttackRequired, kPrice);
+    fn("DefendRequired", u.DefendRequired, kPrice);
+    fn("CurrentBonusLevel", u.CurrentBonusLevel, Bounds{-1, 0});
+    fn("CurrentCountEnemies", u.CurrentCountEnemies, kCount);
+    fn("CurrentBossArmor", u.CurrentBossArmor, kCount);
+    fn("SwordIndex", u.SwordIndex, kIndex);
+    fn("ShieldIndex", u.ShieldIndex, kIndex);
+    fn("HatIndex", u.HatIndex, kIndex);
+    fn("tut", u.tut, NoBounds{});
 }
 
-bool ReadMember(const nlohmann::json& j, int& out) {
-    if (!j.is_number_integer()) return false;
+// Reads one member; on failure says what is wrong with it and leaves `out` alone.
+bool ReadMember(const nlohmann::json& j, int& out, const Bounds& bounds, std::string& why) {
+    int64_t v = 0;
     if (j.is_number_unsigned()) {
-        const auto v = j.get<uint64_t>();
-        if (v > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
-        out = static_cast<int>(v);
-        return true;
+        const auto u = j.get<uint64_t>();
+        v = u > static_cast<uint64_t>(kIntMax) ? int64_t{kIntMax} + 1 : static_cast<int64_t>(u);
+    } else if (j.is_number_integer()) {
+        v = j.get<int64_t>();
+    } else {
+        why = fmt::format("holds {} {}", j.type_name(), j.dump());
+        return false;
     }
-    const auto v = j.get<int64_t>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+    if (v < std::numeric_limits<int>::min() || v > kIntMax) {
+        why = fmt::format("holds {}, outside the 32-bit range", j.dump());
+        return false;
+    }
+    if (v < bounds.min || v > bounds.max) {
+        why = bounds.max == kIntMax ? fmt::format("holds {}, below {}", v, bounds.min)
+                                    : fmt::format("holds {}, outside {}..{}", v, bounds.min, bounds.max);
+        return false;
+    }
     out = static_cast<int>(v);
     return true;
 }
 
-bool ReadMember(const nlohmann::json& j, bool& out) {
-    if (!j.is_boolean()) return false;
+bool ReadMember(const nlohmann::json& j, bool& out, NoBounds, std::string& why) {
+    if (!j.is_boolean()) {
+        why = fmt::format("holds {} {}", j.type_name(), j.dump());
+        return false;
+    }
     out = j.get<bool>();
     return true;
 }
@@ -55,7 +84,7 @@ bool ReadMember(const nlohmann::json& j, bool& out) {
 
 std::string UserDataToJson(const UserData& data) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    ForEachMember(data, [&](const char* name, const auto& value) { j[name] = value; });
+    ForEachMember(data, [&](const char* name, const auto& value, const auto&) { j[name] = value; });
     return j.dump();
 }
 
@@ -64,20 +93,22 @@ UserDataReadResult UserDataFromJson(std::string_view text) {
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        result.problem = fmt::format("not JSON ({})", e.what());
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax, and numbers no double holds (1e309): either way nothing of the text can be trusted.
+        result.problem = fmt::format("not readable JSON ({})", e.what());
         return result;
     }
     if (!j.is_object()) {
         result.problem = fmt::format("expected a JSON object, found {}", j.type_name());
         return result;
     }
-    ForEachMember(result.data, [&](const char* name, auto& value) {
+    ForEachMember(result.data, [&](const char* name, auto& value, const auto& bounds) {
         const auto it = j.find(name);
         if (it == j.end()) return;  // an older record: keep the first-run value
-        if (ReadMember(*it, value)) return;
+        std::string why;
+        if (ReadMember(*it, value, bounds, why)) return;
         if (!result.problem.empty()) result.problem += "; ";
-        result.problem += fmt::format("\"{}\" holds {} {}", name, it->type_name(), it->dump());
+        result.problem += fmt::format("\"{}\" {}", name, why);
     });
     return result;
 }

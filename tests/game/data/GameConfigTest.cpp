@@ -56,6 +56,19 @@ TEST_F(DataTest, BadConfigFieldNamesFileAndPlace) {
     }
 }
 
+// The JSON library refuses 1e309 with its own exception; the loader names the file and place.
+TEST_F(DataTest, NumberBeyondDoubleRangeInTheConfigNamesFileAndPlace) {
+    try {
+        engine::AssetDatabase::Get().Load<GameConfig>("config_huge_number.json");
+        FAIL() << "no error";
+    } catch (const engine::DataError& e) {
+        EXPECT_EQ(e.file(), "config_huge_number.json");
+        EXPECT_EQ(e.place(), "enemyColor[2]");
+        EXPECT_EQ(e.line(), 3);
+        EXPECT_NE(e.problem().find("1e309"), std::string::npos) << e.what();
+    }
+}
+
 TEST(Utils, VectorHelpersReplaceOneComponent) {
     const engine::Vec3 v{1, 2, 3};
     EXPECT_EQ(Utils::SetY(v, 1.6f), (engine::Vec3{1, 1.6f, 3}));
@@ -67,36 +80,4 @@ TEST(Utils, ShaderIdsAreTheEnginesPropertyIds) {
     EXPECT_EQ(Utils::SHADER_COLOR, engine::Shader::PropertyToID("_BaseColor"));
     EXPECT_EQ(Utils::SHADER_BASE_MAP, engine::Shader::PropertyToID("_BaseMap"));
     EXPECT_NE(Utils::SHADER_COLOR, Utils::SHADER_BASE_MAP);
-}
-
-// The shipped configuration and tables agree: every level has modules, a castle and a boss row,
-// and every index lands inside its list.
-TEST(ShippedData, ConfigAndTablesAgree) {
-    engine::AssetDatabase& db = engine::AssetDatabase::Get();
-    db.SetRoot(ROOKMARCH_SOURCE_DIR "/assets");
-    auto config = db.Load<GameConfig>(GameConfig::kDefaultPath);
-    EXPECT_GE(config->fogColors.size(), 2u);
-    EXPECT_FALSE(config->swordPrefabs.empty());
-    EXPECT_FALSE(config->shieldPrefabs.empty());
-    EXPECT_NE(config->idleTexture, nullptr);
-
-    const auto levels = rookmarch::managers::ReadLevelTable(db.ReadText("tables/levels.json"), "tables/levels.json");
-    const auto lists = rookmarch::managers::ModuleLists(levels);
-    const auto boss = rookmarch::managers::GroupByLevel(
-        rookmarch::managers::ReadLevelBossTable(db.ReadText("tables/levels_boss.json"), "tables/levels_boss.json"));
-    ASSERT_GE(lists.size(), 10u);
-    for (size_t i = 0; i < lists.size(); ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_GE(lists[i].size(), 2u);
-        for (size_t m = 0; m + 1 < lists[i].size(); ++m) EXPECT_LT(lists[i][m], static_cast<int>(config->modules.size()));
-        EXPECT_LT(lists[i].back(), static_cast<int>(config->moduleCastles.size()));
-        ASSERT_TRUE(boss.count(static_cast<int>(i)));
-        const auto& row = boss.at(static_cast<int>(i)).front();
-        EXPECT_GT(row.sum_crept, 0);
-        EXPECT_LT(row.id_boss, static_cast<int>(config->bossPrefabs.size()));
-        if (row.id_boss >= 0) {
-            EXPECT_GE(row.level_boss, 0);
-        }
-    }
-    db.Clear();
 }

@@ -147,6 +147,8 @@ TEST_F(DataTest, BadTableFailsTheWakeWithFileAndPlaceAndLeavesTheRecordAlone) {
         {"tables/string_value.json", kBoss, "tables/string_value.json: at [1].Module_2: expected an integer"},
         {kLevels, "tables/float_value.json", "tables/float_value.json: at [0].sum_crept: expected an integer"},
         {"tables/broken.json", kBoss, "tables/broken.json:3:"},
+        {"tables/huge_number.json", kBoss,
+         "tables/huge_number.json:3:43: at [1].Module_2: the number 1e309 is beyond the range of a double"},
         {"tables/empty.json", kBoss, "tables/empty.json: the level table has no rows"},
         {"tables/missing.json", kBoss, "tables/missing.json"},
     };

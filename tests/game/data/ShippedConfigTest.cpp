@@ -1,0 +1,197 @@
+// The configuration and tables the game ships with (assets/), loaded as the game loads them.
+
+#include "DataTestFixture.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+#include "game/data/LevelTables.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <set>
+#include <utility>
+
+using rookmarch::managers::DataManager;
+using rookmarch::util::GameConfig;
+using rookmarch::util::TemplateRef;
+
+namespace {
+
+// Files that gameConfig.json already names but that come with a later issue, each listed once
+// under that issue's subject. When an issue lands, its paths leave this list; the test fails while
+// a listed file exists, so the list only ever shrinks, and it ends empty.
+struct ComingWith {
+    const char* issue;
+    std::vector<std::string> paths;
+};
+const ComingWith kComingLater[] = {
+    {"The run: gameplay manager, track, crowd member and camera",
+     {
+         "templates/characters/player.json",
+         "templates/characters/enemy.json",
+         "templates/track/key.json",
+         "templates/modules/module_recruits_open.json",
+         "templates/modules/module_recruits_lines.json",
+         "templates/modules/module_obstacles_saws.json",
+         "templates/modules/module_obstacles_walls.json",
+         "templates/modules/module_enemies_camp.json",
+         "templates/modules/module_jump_gap.json",
+         "templates/modules/module_boost_ramp.json",
+         "templates/modules/module_narrow_bridge.json",
+         "templates/modules/module_trap_plates.json",
+         "templates/modules/castle_keep.json",
+         "templates/modules/castle_fortress.json",
+     }},
+    {"Opponents and the castle finale: enemy, boss, missile, castle and king",
+     {
+         "templates/bosses/boss_brute.json",
+         "templates/bosses/boss_mage.json",
+         "templates/bosses/missile_fire.json",
+         "templates/equipment/sword_wood.json",
+         "templates/equipment/sword_iron.json",
+         "templates/equipment/sword_steel.json",
+         "templates/equipment/sword_gold.json",
+         "templates/equipment/shield_wood.json",
+         "templates/equipment/shield_iron.json",
+         "templates/equipment/shield_steel.json",
+         "templates/equipment/shield_gold.json",
+     }},
+};
+
+const char* IssueBringing(const std::string& path) {
+    for (const ComingWith& c : kComingLater)
+        for (const std::string& p : c.paths)
+            if (p == path) return c.issue;
+    return nullptr;
+}
+
+using Named = std::pair<std::string, std::string>;  // field path in gameConfig.json, asset path
+
+// Every asset path written in the configuration's text: its strings other than "#rrggbb" colours.
+void CollectPaths(const nlohmann::json& j, const std::string& place, std::vector<Named>& out) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        if (!s.empty() && s[0] != '#') out.push_back({place, s});
+    } else if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) CollectPaths(*it, place.empty() ? it.key() : place + "." + it.key(), out);
+    } else if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i) CollectPaths(j[i], place + "[" + std::to_string(i) + "]", out);
+    }
+}
+
+// The configuration's templates and textures as the game reaches them, with their field paths.
+std::vector<std::pair<std::string, const TemplateRef*>> Templates(const GameConfig& c) {
+    std::vector<std::pair<std::string, const TemplateRef*>> out = {
+        {"playerPrefab", &c.playerPrefab}, {"enemyPrefab", &c.enemyPrefab},
+        {"keyPrefab", &c.keyPrefab},       {"missileFire", &c.missileFire}};
+    const std::pair<const char*, const std::vector<TemplateRef>*> lists[] = {
+        {"bossPrefabs", &c.bossPrefabs},     {"modules", &c.modules},           {"moduleCastles", &c.moduleCastles},
+        {"swordPrefabs", &c.swordPrefabs}, {"shieldPrefabs", &c.shieldPrefabs}, {"hatPrefabs", &c.hatPrefabs}};
+    for (const auto& [name, list] : lists)
+        for (size_t i = 0; i < list->size(); ++i)
+            out.push_back({std::string(name) + "[" + std::to_string(i) + "]", &(*list)[i]});
+    return out;
+}
+
+std::vector<std::pair<std::string, const engine::Texture*>> Textures(const GameConfig& c) {
+    return {{"idleTexture", c.idleTexture.get()},
+            {"playerTexture", c.playerTexture.get()},
+            {"enemyTexture", c.enemyTexture.get()}};
+}
+
+}  // namespace
+
+class ShippedDataTest : public DataTest {
+protected:
+    void SetUp() override {
+        DataTest::SetUp();
+        engine::AssetDatabase::Get().SetRoot(kAssets);
+    }
+    static bool Exists(const std::string& path) { return std::filesystem::is_regular_file(std::string(kAssets) + "/" + path); }
+    static constexpr const char* kAssets = ROOKMARCH_SOURCE_DIR "/assets";
+};
+
+// Every path in gameConfig.json names a file that loads, unless it is listed as coming later.
+TEST_F(ShippedDataTest, EveryPathInTheConfigurationLoadsOrComesWithALaterIssue) {
+    engine::AssetDatabase& db = engine::AssetDatabase::Get();
+    std::vector<Named> written;
+    CollectPaths(nlohmann::json::parse(db.ReadText(GameConfig::kDefaultPath)), "", written);
+    ASSERT_FALSE(written.empty());
+
+    std::set<std::string> writtenPaths;
+    for (const auto& [place, path] : written) {
+        SCOPED_TRACE(std::string(GameConfig::kDefaultPath) + ": " + place + ": " + path);
+        writtenPaths.insert(path);
+        const char* issue = IssueBringing(path);
+        if (issue) {
+            EXPECT_FALSE(Exists(path)) << "the file exists now: take it off the list under \"" << issue << "\"";
+        } else {
+            EXPECT_TRUE(Exists(path)) << "the file does not exist";
+        }
+    }
+    for (const ComingWith& c : kComingLater)
+        for (const std::string& p : c.paths)
+            EXPECT_TRUE(writtenPaths.count(p)) << p << " is listed under \"" << c.issue << "\" but the configuration does not name it";
+
+    engine::LogCapture log;
+    std::shared_ptr<GameConfig> config = db.Load<GameConfig>(GameConfig::kDefaultPath);
+    std::set<std::string> loaded;
+    for (const auto& [place, texture] : Textures(*config)) {
+        SCOPED_TRACE(place);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_FALSE(texture->IsFallback()) << "the magenta stand-in: " << texture->Name();
+    }
+    for (const auto& [place, ref] : Templates(*config)) {
+        SCOPED_TRACE(place + ": " + ref->path);
+        if (ref->empty() || IssueBringing(ref->path)) continue;
+        loaded.insert(ref->path);
+        try {
+            EXPECT_NE(ref->Get(), nullptr);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+
+    // Every path written is one the game reaches as a template or a texture field: a new field
+    // holding paths needs its place in Templates or Textures above, so that it is loaded here too.
+    std::set<std::string> reached;
+    for (const auto& [place, ref] : Templates(*config)) reached.insert(place);
+    for (const auto& [place, texture] : Textures(*config)) reached.insert(place);
+    for (const auto& [place, path] : written) EXPECT_TRUE(reached.count(place)) << place << ": " << path << " is not loaded here";
+}
+
+// The tables the data manager reads by default, against the shipped configuration: every level
+// has modules and a castle inside the configuration's lists and a boss row with a garrison.
+TEST_F(ShippedDataTest, TablesLoadAndAgreeWithTheConfiguration) {
+    engine::GameObject* go = engine::GameObject::Create("DataManager");
+    go->SetActive(false);
+    auto* dm = go->AddComponent<DataManager>();
+    dm->gameConfig = engine::AssetDatabase::Get().Load<GameConfig>(GameConfig::kDefaultPath);
+    engine::LogCapture log;
+    go->SetActive(true);  // reads both tables, as at start-up
+    ASSERT_EQ(DataManager::Instance.Get(), dm);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+
+    const GameConfig& config = *dm->gameConfig;
+    EXPECT_GE(config.fogColors.size(), 2u);
+    EXPECT_FALSE(config.swordPrefabs.empty());
+    EXPECT_FALSE(config.shieldPrefabs.empty());
+    const auto& lists = dm->levelConfigs();
+    const auto& boss = dm->levelBossConfigs();
+    ASSERT_GE(lists.size(), 10u);
+    for (size_t i = 0; i < lists.size(); ++i) {
+        SCOPED_TRACE("level " + std::to_string(i));
+        ASSERT_GE(lists[i].size(), 2u);
+        for (size_t m = 0; m + 1 < lists[i].size(); ++m) EXPECT_LT(lists[i][m], static_cast<int>(config.modules.size()));
+        EXPECT_LT(lists[i].back(), static_cast<int>(config.moduleCastles.size()));
+        ASSERT_TRUE(boss.count(static_cast<int>(i)));
+        const auto& row = boss.at(static_cast<int>(i)).front();
+        EXPECT_GT(row.sum_crept, 0);
+        EXPECT_LT(row.id_boss, static_cast<int>(config.bossPrefabs.size()));
+        if (row.id_boss >= 0) {
+            EXPECT_GE(row.level_boss, 0);
+        }
+    }
+}
