@@ -50,7 +50,7 @@ void PlayerCamera::LateUpdate() {
     const float dt = engine::Time::deltaTime();
     if (engine::Transform* pivot = Pivot.Get())
         pivot->SetLocalPosition(math::Lerp(pivot->localPosition(), _originPivotPos, math::Clamp01(5.0f * dt)));
-    const rookmarch::managers::GameplayManager* run = rookmarch::managers::GameplayManager::Instance;
+    const rookmarch::managers::GameplayManager* run = rookmarch::managers::GameplayManager::Instance.Get();
     if (!run) return;
     const std::optional<float> x = run->GetPosXCamera();
     const std::optional<float> z = run->GetPosZCamera();
@@ -66,7 +66,7 @@ void PlayerCamera::CameraOnAttack() {
     engine::Tweens::To([] { return engine::RenderSettings::fogDensity; },
                        [](float v) { engine::RenderSettings::fogDensity = v; }, kAttackFogDensity, kAttackSeconds,
                        this);
-    const rookmarch::managers::GameplayManager* run = rookmarch::managers::GameplayManager::Instance;
+    const rookmarch::managers::GameplayManager* run = rookmarch::managers::GameplayManager::Instance.Get();
     const rookmarch::managers::ICastleArea* area = run ? run->castleArea : nullptr;
     if (const engine::Transform* castle = area ? area->CastleTransform() : nullptr)
         engine::Tweens::Move(transform(), castle->position(), kAttackSeconds);

@@ -62,7 +62,7 @@ void PlayerController::UpdateStats() {
 void PlayerController::OnEnable() {
     DataManager* data = DataManager::Instance.Get();
     if (!data || subscribed_) return;
-    statHandle_ = data->UpdateStatCallback.Add([self = engine::Ref<PlayerController>(this)] {
+    statHandle_ = data->UpdateStatCallback.AddListener([self = engine::Ref<PlayerController>(this)] {
         if (PlayerController* p = self.Get()) p->UpdateStats();
     });
     subscribed_ = true;
@@ -70,13 +70,13 @@ void PlayerController::OnEnable() {
 
 void PlayerController::OnDisable() {
     if (!subscribed_) return;
-    if (DataManager* data = DataManager::Instance.Get()) data->UpdateStatCallback.Remove(statHandle_);
+    if (DataManager* data = DataManager::Instance.Get()) data->UpdateStatCallback.RemoveListener(statHandle_);
     subscribed_ = false;
 }
 
 void PlayerController::OnDestroy() {
     // Fighters are deactivated, not destroyed; one destroyed with its module must not stay listed.
-    if (GameplayManager* gm = GameplayManager::Instance) gm->RemovePlayer(this);
+    if (GameplayManager* gm = GameplayManager::Instance.Get()) gm->RemovePlayer(this);
 }
 
 void PlayerController::Start() {
@@ -85,7 +85,7 @@ void PlayerController::Start() {
     SetJump(false);
     death = false;
     SetState(state);
-    if (const GameplayManager* gm = GameplayManager::Instance) {
+    if (const GameplayManager* gm = GameplayManager::Instance.Get()) {
         playerInput_ = gm->_playerInput();
         playerCamera_ = gm->_playerCamera();
     }
@@ -104,7 +104,7 @@ void PlayerController::SetState(State _state) {
     state = _state;
     if (state == State::Run) {
         SetBodyTexture(true);
-        if (GameplayManager* gm = GameplayManager::Instance) gm->AddPlayer(this);
+        if (GameplayManager* gm = GameplayManager::Instance.Get()) gm->AddPlayer(this);
     } else if (state == State::Idle) {
         SetBodyTexture(false);
     }
@@ -141,7 +141,7 @@ void PlayerController::OnCharacterUpdate() {
             jumpTime = 0.0f;
         }
     }
-    if (GameplayManager* gm = GameplayManager::Instance) gm->CheckCurrentPoint(transform()->position().z);
+    if (GameplayManager* gm = GameplayManager::Instance.Get()) gm->CheckCurrentPoint(transform()->position().z);
 }
 
 void PlayerController::UpdateControlRotation() {
@@ -164,7 +164,7 @@ Vec3 PlayerController::GetMovementInput() const {
 
 Vec3 PlayerController::GetMovementToTarget() {
     if (state == State::Attack_2) {
-        const GameplayManager* gm = GameplayManager::Instance;
+        const GameplayManager* gm = GameplayManager::Instance.Get();
         target = gm ? gm->GetClosestEnemy(transform()->position()) : nullptr;
     }
     if (!target || !target->gameObject()->activeInHierarchy()) return Vec3(0.0f);
@@ -201,7 +201,7 @@ void PlayerController::CheckAttack() {
 void PlayerController::GoToCastle() {
     if (state == State::GoToCastle && !onCastle) {
         if (CharacterAnimator* anim = Character ? Character->CharacterAnim() : nullptr) anim->EndAttack();
-        const GameplayManager* gm = GameplayManager::Instance;
+        const GameplayManager* gm = GameplayManager::Instance.Get();
         rookmarch::managers::ICastleArea* castle = gm ? gm->castleArea : nullptr;
         engine::Transform* down = castle ? castle->DownPosition() : nullptr;
         if (!down) {
@@ -253,7 +253,7 @@ void PlayerController::CheckObstacle(engine::Collider& hit) {
     if (!obstacle->activeInHierarchy()) return;
     obstacle->SetActive(false);
     const Vec3 p = obstacle->transform()->position();
-    if (EffectManager* fx = EffectManager::Instance) {
+    if (EffectManager* fx = EffectManager::Instance.Get()) {
         fx->SpawnObstacleEffect({p.x, kObstacleEffectHeight, p.z});
         fx->SpawnObstacleSound(p);
     }
@@ -262,7 +262,7 @@ void PlayerController::CheckObstacle(engine::Collider& hit) {
 void PlayerController::OnControllerColliderHit(const engine::ControllerColliderHit& hit) {
     engine::GameObject* go = hit.gameObject;
     if (!go) return;
-    EffectManager* fx = EffectManager::Instance;
+    EffectManager* fx = EffectManager::Instance.Get();
     const Vec3 self = transform()->position();
     if (go->CompareTag("Jump") && !Jump()) {
         jumpTime = 0.0f;
@@ -278,7 +278,7 @@ void PlayerController::OnControllerColliderHit(const engine::ControllerColliderH
         if (rookmarch::managers::IRunScreens* screens = rookmarch::managers::IRunScreens::Current()) screens->UpdateKeys();
         if (fx) fx->SpawnKeySound(self);
     }
-    GameplayManager* gm = GameplayManager::Instance;
+    GameplayManager* gm = GameplayManager::Instance.Get();
     if (go->name() == "BeginBoosting") {
         if (gm) gm->isBoosting = true;
         go->SetActive(false);
@@ -292,10 +292,10 @@ void PlayerController::OnControllerColliderHit(const engine::ControllerColliderH
 
 void PlayerController::Death() {
     if (death) return;
-    GameplayManager* gm = GameplayManager::Instance;
+    GameplayManager* gm = GameplayManager::Instance.Get();
     if (gm) gm->RemovePlayer(this);
     const Vec3 p = transform()->position();
-    if (EffectManager* fx = EffectManager::Instance) {
+    if (EffectManager* fx = EffectManager::Instance.Get()) {
         fx->SpawnPlayerBloodEffect(p);
         fx->SpawnDeathSound(p);
     }
@@ -306,7 +306,7 @@ void PlayerController::Death() {
 
 void PlayerController::ReceiveDamage(int d) {
     if (death) return;
-    if (EffectManager* fx = EffectManager::Instance) fx->SpawnHitSound(transform()->position());
+    if (EffectManager* fx = EffectManager::Instance.Get()) fx->SpawnHitSound(transform()->position());
     armor = std::max(0, armor - d);
     if (armor == 0) Death();
 }

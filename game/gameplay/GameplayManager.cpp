@@ -30,7 +30,7 @@ namespace rookmarch::managers {
 
 bool GameplayManager::MainMenu = true;
 bool GameplayManager::EndGame = false;
-GameplayManager* GameplayManager::Instance = nullptr;
+engine::Ref<GameplayManager> GameplayManager::Instance;
 
 using Stridewell::Controller;
 using Stridewell::State;
@@ -95,7 +95,7 @@ void GameplayManager::Awake() {
 
 void GameplayManager::OnDestroy() {
     if (Stridewell::IRunContext::Current() == this) Stridewell::IRunContext::SetCurrent(nullptr);
-    if (Instance == this) Instance = nullptr;
+    if (Instance == this) Instance.Reset();
 }
 
 void GameplayManager::Update() {
@@ -105,7 +105,7 @@ void GameplayManager::Update() {
 }
 
 void GameplayManager::UpdateSound() {
-    EffectManager* fx = EffectManager::Instance;
+    EffectManager* fx = EffectManager::Instance.Get();
     if (!fx) return;
     if (EndGame || MainMenu) {
         fx->TurnOffRunning();
@@ -223,7 +223,7 @@ void GameplayManager::SetPlayerState(State state) {
 }
 
 void GameplayManager::PlayerUpgrade(int index) {
-    EffectManager* fx = EffectManager::Instance;
+    EffectManager* fx = EffectManager::Instance.Get();
     for (Controller* p : playersList) {
         if (Stridewell::CharacterAnimator* anim = p->Character ? p->Character->CharacterAnim() : nullptr)
             anim->UpgradeAnim(index);

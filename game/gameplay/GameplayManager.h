@@ -39,7 +39,7 @@ public:
     static bool MainMenu;
     static bool EndGame;
     // The manager of the current scene; every manager that wakes takes the place.
-    static GameplayManager* Instance;
+    static engine::Ref<GameplayManager> Instance;
 
     // Scene data.
     Mode mode = Mode::Run;

@@ -25,7 +25,7 @@ TEST_F(RegistryTest, WakeSetsTheMenuPhaseAndInstallsTheRun) {
     GameplayManager::MainMenu = false;
     GameplayManager::EndGame = true;
     GameplayManager* fresh = MakeManager(Mode::Canon);
-    EXPECT_EQ(GameplayManager::Instance, fresh);
+    EXPECT_EQ(GameplayManager::Instance.Get(), fresh);
     EXPECT_TRUE(GameplayManager::MainMenu);
     EXPECT_FALSE(GameplayManager::EndGame);
     EXPECT_EQ(Stridewell::IRunContext::Current(), fresh);
