@@ -40,6 +40,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     cli.add_option("--window", window, "Window size WxH (default 540x960)");
     cli.add_option("--log-level", o.logLevel, "debug, info, warn, error or off")
         ->check(CLI::IsMember({"debug", "info", "warn", "warning", "error", "off"}));
+    cli.add_option("--scene", o.scene, "Start in this scene of the build list (name or build index)");
+    cli.add_option("--level", o.level, "Play level N (0-based) for this run only; nothing is saved")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--hold-finger", o.holdFinger, "Hold a finger on the screen centre from the first frame (screenshots, bots)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

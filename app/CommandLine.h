@@ -21,6 +21,9 @@ struct Options {
     int atFrame = 0;
     int windowWidth = 540, windowHeight = 960;
     std::string logLevel = "info";
+    std::string scene;        // start in this scene of the build list (name or index); "" = index 0
+    int level = -1;           // play this level (0-based row of the level table) and save nothing
+    bool holdFinger = false;  // a finger held down at the screen centre from the first frame
 };
 
 // "540x960" -> 540, 960. False for anything else, or sizes outside 64..8192.

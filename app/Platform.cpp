@@ -7,6 +7,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RendererFactory.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/SdlInput.h"
 
@@ -50,10 +51,25 @@ public:
         }
     }
 };
+
+// --hold-finger: finger 0 goes down on the screen centre at the first frame and stays there.
+class HeldFinger final : public engine::EngineSystem {
+public:
+    const char* SystemName() const override { return "held-finger"; }
+    void Input() override {
+        if (down_) return;
+        down_ = true;
+        engine::Input::FeedTouchDown(0, {engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f});
+    }
+
+private:
+    bool down_ = false;
+};
 }  // namespace
 
 struct Platform::State {
     Options options;
+    std::unique_ptr<HeldFinger> finger;
     std::unique_ptr<SdlEventPump> pump;
     std::unique_ptr<engine::EventSystem> events;
     std::unique_ptr<engine::RenderSystem> render;
@@ -84,6 +100,10 @@ int Platform::Start(const Options& options, const std::string& assets, const std
     if (!options.headless && options.screenshot.empty()) {
         s.pump = std::make_unique<SdlEventPump>();
         engine.AddSystem(s.pump.get());
+    }
+    if (options.holdFinger) {
+        s.finger = std::make_unique<HeldFinger>();
+        engine.AddSystem(s.finger.get());
     }
     s.events = std::make_unique<engine::EventSystem>();
     engine.AddSystem(s.events.get());
@@ -119,9 +139,11 @@ void Platform::Stop() {
     if (s.render) engine.RemoveSystem(s.render.get());
     if (s.events) engine.RemoveSystem(s.events.get());
     if (s.pump) engine.RemoveSystem(s.pump.get());
+    if (s.finger) engine.RemoveSystem(s.finger.get());
     s.render.reset();
     s.events.reset();
     s.pump.reset();
+    s.finger.reset();
 }
 
 }  // namespace rookmarch::app

@@ -3,6 +3,7 @@
 #include "app/AssetRoot.h"
 #include "app/CommandLine.h"
 #include "app/Platform.h"
+#include "app/SceneStart.h"
 
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
@@ -69,10 +70,25 @@ int main(int argc, char** argv) {
         platform.Stop();
         return 1;
     };
+    bool levelApplied = false;
     try {
         scenes.LoadBuildList();
         if (scenes.buildList().empty()) throw engine::DataError("scenes/build.json", "", "the build list is empty");
-        scenes.LoadSceneNow(scenes.buildList()[0]);
+        const std::string start = app::ResolveStartScene(options);
+        if (options.level >= 0) {
+            app::KeepProgressInMemory();
+            std::printf("rookmarch: playing level %d for this run only; progress is not saved\n", options.level);
+            std::fflush(stdout);
+        }
+        // The loading scene brings the long-lived managers; a later scene started directly gets them here.
+        if (start != scenes.buildList()[0]) {
+            if (auto error = app::BringLongLivedManagers()) return fail(*error);
+            if (options.level >= 0) {
+                app::ApplyLevelOverride(options.level);
+                levelApplied = true;
+            }
+        }
+        scenes.LoadSceneNow(start);
     } catch (const engine::DataError& e) {
         return fail(e.what());
     }
@@ -92,8 +108,17 @@ int main(int argc, char** argv) {
         ++frames;
         // The start-up scene's first frame runs every Start: a bad table or template met there
         // (or in its Awake calls) fails the start-up.
-        if (frames == 1)
+        if (frames == 1) {
             if (auto error = engine.TakeDataError()) return fail(*error);
+            // Started in the loading scene: its DataManager has woken now.
+            if (options.level >= 0 && !levelApplied) {
+                try {
+                    app::ApplyLevelOverride(options.level);
+                } catch (const engine::DataError& e) {
+                    return fail(e.what());
+                }
+            }
+        }
         if (const int rc = platform.AfterFrame(frames); rc != 0) { exitCode = rc > 0 ? rc : 0; break; }
         // Without vsync or a fixed clock, hold the target frame rate instead of spinning.
         const int fps = engine::Time::targetFrameRate();
