@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/DataManager.h"
+#include "game/data/PrefsKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -57,13 +58,13 @@ std::optional<std::string> BringLongLivedManagers() {
 }
 
 void KeepProgressInMemory() {
-    using DM = managers::DataManager;
+    using K = managers::PrefsKeys;
     engine::PrefsStore& disk = engine::Prefs::Instance();
     std::vector<std::pair<std::string, std::string>> strings;
     std::vector<std::pair<std::string, int>> ints;
-    for (const char* key : {DM::kUserDataKey, DM::kCorruptUserDataKey})
+    for (const char* key : {K::kUserData, K::kCorruptUserData})
         if (disk.HasKey(key)) strings.emplace_back(key, disk.GetString(key));
-    for (const char* key : {DM::kSoundKey, DM::kVibrationKey})
+    for (const char* key : {K::kSound, K::kVibration})
         if (disk.HasKey(key)) ints.emplace_back(key, disk.GetInt(key));
     engine::Prefs::Reset();
     engine::PrefsStore& memory = engine::Prefs::Instance();

@@ -26,23 +26,6 @@ struct ComingWith {
     std::vector<std::string> paths;
 };
 const ComingWith kComingLater[] = {
-    {"The run: gameplay manager, track, crowd member and camera",
-     {
-         "templates/characters/player.json",
-         "templates/characters/enemy.json",
-         "templates/track/key.json",
-         "templates/modules/module_recruits_open.json",
-         "templates/modules/module_recruits_lines.json",
-         "templates/modules/module_obstacles_saws.json",
-         "templates/modules/module_obstacles_walls.json",
-         "templates/modules/module_enemies_camp.json",
-         "templates/modules/module_jump_gap.json",
-         "templates/modules/module_boost_ramp.json",
-         "templates/modules/module_narrow_bridge.json",
-         "templates/modules/module_trap_plates.json",
-         "templates/modules/castle_keep.json",
-         "templates/modules/castle_fortress.json",
-     }},
     {"Opponents and the castle finale: enemy, boss, missile, castle and king",
      {
          "templates/bosses/boss_brute.json",
