@@ -99,7 +99,11 @@ void PoseBuffer::BlendTowards(const PoseBuffer& other, float t, const std::vecto
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& file, AssetDatabase& db) {
-    const nlohmann::json& j = db.LoadJson(file);
+    return FromJson(db.LoadJson(file), file, db);
+}
+
+std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, const std::string& file,
+                                                       AssetDatabase& db) {
     anim_json::Reader r(file);
     r.Object(j, "");
     auto clip = std::make_shared<AnimationClip>();

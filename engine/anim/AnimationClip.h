@@ -3,6 +3,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/TypeRegistry.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +66,8 @@ public:
     void ForEachEvent(float n0, float n1, bool looping, bool fromEntry, Fn&& fn) const;
 
     static std::shared_ptr<AnimationClip> Parse(const std::string& file, AssetDatabase& db);
+    // The same from a document already parsed; `file` names it in errors, skeletons load from `db`.
+    static std::shared_ptr<AnimationClip> FromJson(const nlohmann::json& j, const std::string& file, AssetDatabase& db);
 };
 
 template <typename Fn>

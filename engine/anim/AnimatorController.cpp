@@ -217,7 +217,11 @@ struct Parser {
 }  // namespace
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string& file, AssetDatabase& db) {
-    const nlohmann::json& j = db.LoadJson(file);
+    return FromJson(db.LoadJson(file), file, db);
+}
+
+std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann::json& j, const std::string& file,
+                                                                 AssetDatabase& db) {
     auto c = std::make_shared<AnimatorController>();
     c->path = file;
     Parser p{file, db, anim_json::Reader(file), *c};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -97,6 +99,9 @@ public:
     int FindParameter(int nameHash) const;
 
     static std::shared_ptr<AnimatorController> Parse(const std::string& file, AssetDatabase& db);
+    // The same from a document already parsed; `file` names it in errors, clips load from `db`.
+    static std::shared_ptr<AnimatorController> FromJson(const nlohmann::json& j, const std::string& file,
+                                                        AssetDatabase& db);
 };
 
 }  // namespace engine

@@ -168,4 +168,18 @@ GameObject* ObjectLoader::LoadTree(const json& j, Scene& scene, Transform* paren
     }
 }
 
+void ObjectLoader::LoadScene(const json& doc, Scene& scene, const std::string& file) {
+    if (!doc.is_object()) throw DataError(file, "", "a scene file is an object with \"objects\"");
+    LoadContext ctx;
+    ctx.file = file;
+    ctx.scene = &scene;
+    auto it = doc.find("objects");
+    if (it == doc.end() || !it->is_array()) throw DataError(file, "objects", "expected an array of objects");
+    for (size_t i = 0; i < it->size(); ++i) {
+        LoadContext::Scope s(ctx, "objects[" + std::to_string(i) + "]");
+        Build((*it)[i], scene, nullptr, ctx);
+    }
+    ctx.ResolveDeferred();
+}
+
 }  // namespace engine

@@ -24,6 +24,9 @@ class ObjectLoader {
 public:
     // One whole tree from a file's top-level object; references resolve inside it.
     static GameObject* LoadTree(const nlohmann::json& j, Scene& scene, Transform* parent, const std::string& file);
+    // Every object of a scene file ({"objects": [...]}) into `scene`, dormant; references resolve
+    // across the whole file. Throws DataError naming `file`; objects already built stay in `scene`.
+    static void LoadScene(const nlohmann::json& doc, Scene& scene, const std::string& file);
     // Part of a tree; the caller resolves ctx.deferred once everything exists.
     static GameObject* Build(const nlohmann::json& j, Scene& scene, Transform* parent, LoadContext& ctx);
 };

@@ -3,7 +3,6 @@
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/LoadContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjectLoader.h"
 #include "engine/core/Scene.h"
@@ -120,21 +119,11 @@ void SceneManager::UnloadActive() {
 
 void SceneManager::Switch(const std::string& name, int buildIndex, const nlohmann::json& doc) {
     const std::string path = ScenePath(name);
-    if (!doc.is_object()) throw DataError(path, "", "a scene file is an object with \"objects\"");
     auto scene = std::make_unique<Scene>(name, buildIndex, Scene::Kind::Regular);
     // The old scene goes first so the new one's Awake sees a clean world; a bad file must not
     // cost us the old scene though, so the new one is built completely before anything is unloaded.
-    LoadContext ctx;
-    ctx.file = path;
-    ctx.scene = scene.get();
     try {
-        auto it = doc.find("objects");
-        if (it == doc.end() || !it->is_array()) throw DataError(path, "objects", "expected an array of objects");
-        for (size_t i = 0; i < it->size(); ++i) {
-            LoadContext::Scope s(ctx, "objects[" + std::to_string(i) + "]");
-            ObjectLoader::Build((*it)[i], *scene, nullptr, ctx);
-        }
-        ctx.ResolveDeferred();
+        ObjectLoader::LoadScene(doc, *scene, path);
     } catch (...) {
         Engine::Get().SceneUnloading(*scene);
         throw;

@@ -1,0 +1,53 @@
+#pragma once
+
+// What every loader fuzz target shares: a log that formats every message but prints none, the
+// shipped assets as the asset root, and the rule that a loader answers bad bytes with its own
+// error. Any other exception escapes LLVMFuzzerTestOneInput and libFuzzer reports it as a crash.
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace fuzz {
+
+// What the loaders are told the bytes are called; every error message must name it.
+inline constexpr const char* kFile = "<fuzz>";
+inline constexpr const char* kAssetRoot = ROOKMARCH_SOURCE_DIR "/assets";
+
+inline void QuietLog() {
+    // Debug level, so every message is still formatted (a bad format is a finding too).
+    engine::Log::SetLevel(engine::LogLevel::Debug);
+    engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+}
+
+inline engine::EngineSettings Settings() {
+    engine::EngineSettings s;
+    s.assetRoot = kAssetRoot;
+    s.seed = 7;
+    s.fixedClock = true;
+    return s;
+}
+
+inline std::string Text(const uint8_t* data, size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// A broken promise of the loader (not an exception it should have thrown): stop with a message.
+[[noreturn]] inline void Broken(const char* what) {
+    std::fprintf(stderr, "fuzz: %s\n", what);
+    std::abort();
+}
+
+// A loader's error must name the file it was given.
+template <typename Error>
+void CheckNamesFile(const Error& e) {
+    if (std::string_view(e.what()).find(kFile) == std::string_view::npos) Broken("an error does not name the file");
+}
+
+}  // namespace fuzz
