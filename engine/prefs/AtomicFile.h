@@ -6,20 +6,43 @@
 
 namespace engine {
 
-// Where a write may be cut short on purpose, so tests can play out a crash mid-write.
-enum class AtomicWriteStop {
-    None,          // the full write: temp file, fsync, rename, fsync of the directory
-    BeforeRename,  // leave the fsynced temp file behind and return as if the process died
+// Faults a write can be made to meet on purpose, so tests can play out what the test machine
+// cannot cause: a crash mid-write, a directory that refuses to sync.
+enum class AtomicWriteFault {
+    None,               // the full write: temp file, fsync, rename, fsync of the directory
+    CrashBeforeRename,  // leave the fsynced temp file behind and return as if the process died
+    DirectorySyncFails, // everything happens, then the directory sync reports EIO
 };
 
-// The temporary file a write of `path` goes through: "<path>.tmp" in the same directory,
-// so the final rename never crosses file systems.
-std::filesystem::path AtomicTempPath(const std::filesystem::path& path);
+enum class AtomicWriteResult {
+    Failed,           // nothing changed on disk; `error` says why
+    Written,          // the new contents are in place and synced
+    WrittenUnsynced,  // the new contents are in place, but the directory sync failed, so the
+                      // rename may not survive a power cut; `error` says why
+};
 
-// Replaces `path` with `contents` so that a crash or power loss leaves either the old file or the
-// new one, never a mix. On failure returns false, fills `error` (names the file and the system
-// error), removes the temp file and leaves the old file untouched.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string& error,
-                         AtomicWriteStop stop = AtomicWriteStop::None);
+// Where a write of `path` really lands: symbolic links are followed to the file they name (which
+// need not exist yet). A link chain too long or looping ends at the last link reached.
+std::filesystem::path ResolveWriteTarget(const std::filesystem::path& path);
+
+// True for the name of a temporary file a write of `path` goes through ("<name>.tmp-<id>"), and for
+// the single "<name>.tmp" earlier builds used.
+bool IsAtomicTempName(const std::filesystem::path& path, std::string_view name);
+
+// Replaces the file `path` names (through links, see ResolveWriteTarget) with `contents`, so that
+// a crash or power loss leaves either the old file or the new one, never a mix. The temporary file
+// is created exclusively under a fresh name beside the target, so nothing already there is written
+// through; the replaced file keeps its permission bits. On failure the temp file is removed and
+// the old file is left untouched.
+AtomicWriteResult WriteFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                                      std::string& error, AtomicWriteFault fault = AtomicWriteFault::None);
+
+// Creates `path` with `contents` and syncs it; fails (EEXIST among others) rather than touch anything
+// already there, a link included.
+bool WriteNewFile(const std::filesystem::path& path, std::string_view contents, std::string& error);
+
+// Removes the regular files left by writes of `path` that died before their rename. Returns how
+// many were removed; links and directories of such names are left alone.
+int RemoveStaleAtomicTemps(const std::filesystem::path& path);
 
 }  // namespace engine

@@ -2,21 +2,19 @@
 
 #include "engine/core/Log.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <limits>
-#include <optional>
-#include <sstream>
-#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 namespace {
-
-using OrderedJson = nlohmann::ordered_json;
 
 std::string UtcStamp() {
     std::time_t now = std::time(nullptr);
@@ -26,9 +24,6 @@ std::string UtcStamp() {
     std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc);
     return buf;
 }
-
-constexpr long long kIntMin = std::numeric_limits<int>::min();
-constexpr long long kIntMax = std::numeric_limits<int>::max();
 
 // The file is JSON, which carries only UTF-8; refusing bad text here keeps every later save working.
 bool IsValidUtf8(std::string_view text, std::string_view what) {
@@ -41,38 +36,70 @@ bool IsValidUtf8(std::string_view text, std::string_view what) {
     }
 }
 
-// Reads the parsed file into `out`; on a problem returns where it is and what is wrong.
-std::optional<std::string> ParseValues(const nlohmann::json& root,
-                                       std::map<std::string, std::variant<int, std::string>, std::less<>>& out) {
-    if (!root.is_object()) return "top level: expected an object";
-    auto version = root.find("version");
-    if (version == root.end() || !version->is_number_integer())
-        return "\"version\": missing or not an integer";
-    if (version->get<long long>() != PrefsStore::kFormatVersion)
-        return fmt::format("\"version\": {} is not a version this game reads (expected {})", version->dump(),
-                           PrefsStore::kFormatVersion);
-    auto values = root.find("values");
-    if (values == root.end() || !values->is_object()) return "\"values\": missing or not an object";
+struct FileRead {
+    enum class Kind { Missing, NotRegular, Failed, Read };
+    Kind kind = Kind::Missing;
+    std::string text;
+    int error = 0;  // errno, for Failed
+};
 
-    for (const auto& [key, entry] : values->items()) {
-        const std::string place = fmt::format("values.\"{}\"", key);
-        if (!entry.is_object() || entry.size() != 1)
-            return place + ": expected {\"int\": n} or {\"string\": s}";
-        if (auto i = entry.find("int"); i != entry.end()) {
-            if (!i->is_number_integer()) return place + ".int: not an integer";
-            bool inRange = i->is_number_unsigned()
-                               ? i->get<unsigned long long>() <= static_cast<unsigned long long>(kIntMax)
-                               : i->get<long long>() >= kIntMin && i->get<long long>() <= kIntMax;
-            if (!inRange) return place + ".int: " + i->dump() + " is outside the 32-bit range";
-            out.emplace(key, i->get<int>());
-        } else if (auto s = entry.find("string"); s != entry.end()) {
-            if (!s->is_string()) return place + ".string: not a string";
-            out.emplace(key, s->get<std::string>());
-        } else {
-            return place + ": expected {\"int\": n} or {\"string\": s}";
+// Reads the whole file, through links. Something that is there but cannot be read is Failed, never
+// Missing: the caller must not take it for a first start.
+FileRead ReadWholeFile(const std::filesystem::path& path) {
+    using Kind = FileRead::Kind;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {Kind::Missing, {}, 0};
+        if (errno == ELOOP) return {Kind::NotRegular, {}, 0};
+        return {Kind::Failed, {}, errno};
+    }
+    // Never open a FIFO or a device: that could block or do something.
+    if (!S_ISREG(st.st_mode)) return {Kind::NotRegular, {}, 0};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return {Kind::Failed, {}, errno};
+    FileRead read{Kind::Read, {}, 0};
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            read.text.append(buf, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            read = {Kind::Failed, {}, errno};
+            break;
         }
     }
-    return std::nullopt;
+    ::close(fd);
+    return read;
+}
+
+// Never overwrite an earlier casualty: two bad starts within a second get distinct names.
+std::filesystem::path FreeCorruptPath(const std::filesystem::path& file) {
+    const std::string base = file.string() + ".corrupt-" + UtcStamp();
+    std::filesystem::path path = base;
+    std::error_code ec;
+    for (int n = 1; std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found; ++n)
+        path = base + "-" + std::to_string(n);
+    return path;
+}
+
+std::string JoinQuoted(const std::vector<std::string>& keys) {
+    std::string out;
+    for (const std::string& key : keys) {
+        if (!out.empty()) out += ", ";
+        out += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    return out;
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& part : parts) {
+        if (!out.empty()) out += "; ";
+        out += part;
+    }
+    return out;
 }
 
 }  // namespace
@@ -80,57 +107,77 @@ std::optional<std::string> ParseValues(const nlohmann::json& root,
 PrefsStore::PrefsStore(const std::filesystem::path& directory) : path_(directory / kFileName) { Load(); }
 
 void PrefsStore::Load() {
-    std::error_code ec;
-
     // A temp file only exists when a write died before its rename; prefs.json still holds the
     // last complete write, so the leftover is dropped.
-    const std::filesystem::path temp = AtomicTempPath(path_);
-    if (std::filesystem::symlink_status(temp, ec).type() == std::filesystem::file_type::regular) {
-        if (std::filesystem::remove(temp, ec))
-            Log::Info("prefs: removed unfinished write '{}'", temp.string());
+    const std::filesystem::path target = ResolveWriteTarget(path_);
+    int stale = RemoveStaleAtomicTemps(path_);
+    if (target != path_) stale += RemoveStaleAtomicTemps(target);
+    if (stale > 0) Log::Info("prefs: removed {} unfinished write(s) of '{}'", stale, target.string());
+
+    FileRead read = ReadWholeFile(path_);
+    switch (read.kind) {
+        case FileRead::Kind::Missing:
+            if (target != path_)
+                Log::Warn("prefs: '{}' links to '{}', which does not exist; starting with empty prefs, and the "
+                          "first change creates it",
+                          path_.string(), target.string());
+            return;
+        case FileRead::Kind::NotRegular:
+            MoveAside("not a regular file");
+            return;
+        case FileRead::Kind::Failed:
+            // Not damaged, only out of reach: keep it as it is, and never write over it.
+            noSaveReason_ = fmt::format("'{}' could not be read when the game started ({})", path_.string(),
+                                        std::strerror(read.error));
+            Log::Error("prefs: '{}' cannot be read ({}); the file is not damaged and is left as it is. Starting "
+                       "with empty prefs, and this session's changes stay in memory rather than replace it",
+                       path_.string(), std::strerror(read.error));
+            return;
+        case FileRead::Kind::Read:
+            LoadText(read.text, target != path_);
+            return;
+    }
+}
+
+void PrefsStore::LoadText(const std::string& text, bool throughLink) {
+    PrefsFileContents contents = ParsePrefsText(text);
+    if (contents.IsClean()) {
+        values_ = std::move(contents.values);
+        return;
     }
 
-    auto status = std::filesystem::symlink_status(path_, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return;
-    if (status.type() != std::filesystem::file_type::regular) {
-        MoveAside("not a regular file");
+    std::string notes = contents.notes.empty() ? std::string() : " (" + Join(contents.notes) + ")";
+    if (!contents.fileProblem.empty()) {
+        const std::string reason = contents.fileProblem + notes;
+        // A link is kept: the copy goes aside and the file it names starts over.
+        if (!throughLink) {
+            MoveAside(reason);
+        } else if (CopyAside(text, reason)) {
+            Log::Warn("prefs: '{}' is unreadable ({}); kept a copy at '{}' and starting with empty prefs",
+                      path_.string(), reason, movedAside_.string());
+            Write();
+        }
         return;
     }
 
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        MoveAside(fmt::format("cannot be read: {}", std::strerror(errno)));
-        return;
-    }
-
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        MoveAside(e.what());
-        return;
-    }
-    std::map<std::string, Value, std::less<>> loaded;
-    if (auto problem = ParseValues(root, loaded)) {
-        MoveAside(*problem);
-        return;
-    }
-    values_ = std::move(loaded);
+    values_ = std::move(contents.values);
+    const std::string reason =
+        fmt::format("{} entr{} cannot be read: {}{}", contents.badKeys.size(), contents.badKeys.size() == 1 ? "y" : "ies",
+                    Join(contents.badPlaces), notes);
+    if (!CopyAside(text, reason)) return;
+    Log::Warn("prefs: '{}': {}. Dropped {}, kept the other {} entr{}; the file as it was is kept at '{}'",
+              path_.string(), reason, JoinQuoted(contents.badKeys), values_.size(), values_.size() == 1 ? "y" : "ies",
+              movedAside_.string());
+    // The file then holds what the game reads, so the next start does not keep another copy.
+    Write();
 }
 
 void PrefsStore::MoveAside(const std::string& reason) {
-    // Never overwrite an earlier casualty: two bad starts within a second get distinct names.
-    const std::string base = path_.string() + ".corrupt-" + UtcStamp();
-    std::filesystem::path target = base;
+    const std::filesystem::path target = FreeCorruptPath(path_);
     std::error_code ec;
-    for (int n = 1; std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::not_found; ++n)
-        target = base + "-" + std::to_string(n);
-
     std::filesystem::rename(path_, target, ec);
     if (ec) {
-        readOnly_ = true;
+        noSaveReason_ = fmt::format("'{}' is unreadable and could not be moved aside", path_.string());
         Log::Error("prefs: '{}' is unreadable ({}) and could not be moved aside ({}); starting with empty prefs "
                    "and saving nothing this session so the file is kept",
                    path_.string(), reason, ec.message());
@@ -141,32 +188,52 @@ void PrefsStore::MoveAside(const std::string& reason) {
               target.string());
 }
 
+bool PrefsStore::CopyAside(const std::string& text, const std::string& reason) {
+    const std::filesystem::path target = FreeCorruptPath(path_);
+    std::string error;
+    if (WriteNewFile(target, text, error)) {
+        movedAside_ = target;
+        return true;
+    }
+    noSaveReason_ = fmt::format("'{}' could not be kept aside when parts of it proved unreadable", path_.string());
+    Log::Error("prefs: '{}' is unreadable in part or whole ({}) and could not be copied aside ({}); using what "
+               "could be read, and saving nothing this session so the file is kept",
+               path_.string(), reason, error);
+    return false;
+}
+
 bool PrefsStore::Write() {
     if (!IsPersistent()) return true;
-    if (readOnly_) {
-        Log::Error("prefs: change not saved: '{}' could not be moved aside when the game started", path_.string());
+    if (!noSaveReason_.empty()) {
+        // One clear line per session; the player already knows after the first.
+        if (refusalLogged_) {
+            Log::Debug("prefs: change kept in memory only: {}", noSaveReason_);
+        } else {
+            Log::Error("prefs: change not saved, nor any other this session: {}. The changes stay in memory",
+                       noSaveReason_);
+            refusalLogged_ = true;
+        }
         return false;
     }
-
-    OrderedJson values = OrderedJson::object();
-    for (const auto& [key, value] : values_) {
-        if (const int* i = std::get_if<int>(&value))
-            values[key] = OrderedJson{{"int", *i}};
-        else
-            values[key] = OrderedJson{{"string", std::get<std::string>(value)}};
-    }
-    OrderedJson root = OrderedJson::object();
-    root["version"] = kFormatVersion;
-    root["values"] = std::move(values);
-    std::string text = root.dump(2);
-    text += '\n';
 
     std::string error;
-    if (!WriteFileAtomically(path_, text, error, writeStop_)) {
-        Log::Error("prefs: change not saved, previous file kept: {}", error);
-        return false;
+    switch (WriteFileAtomically(path_, FormatPrefsText(values_), error, writeFault_)) {
+        case AtomicWriteResult::Failed:
+            Log::Error("prefs: change not saved, previous file kept: {}", error);
+            return false;
+        case AtomicWriteResult::Written:
+            return true;
+        case AtomicWriteResult::WrittenUnsynced:
+            // The new file is in place; only its survival of a power cut is in doubt.
+            if (unsyncedLogged_) {
+                Log::Debug("prefs: change saved, not confirmed durable: {}", error);
+            } else {
+                Log::Warn("prefs: change saved to '{}', but it may not survive a power cut: {}", path_.string(), error);
+                unsyncedLogged_ = true;
+            }
+            return true;
     }
-    return true;
+    return false;
 }
 
 bool PrefsStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }

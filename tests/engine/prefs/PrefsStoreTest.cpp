@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "tests/engine/prefs/TempDir.h"
+#include "tests/engine/prefs/Unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,16 +19,21 @@
 
 namespace {
 
-using engine::AtomicWriteStop;
+using engine::AtomicWriteFault;
 using engine::LogCapture;
 using engine::PrefsStore;
 namespace fs = std::filesystem;
 
-std::vector<fs::path> CorruptCopies(const fs::path& dir) {
+std::vector<fs::path> FilesStartingWith(const fs::path& dir, const std::string& prefix) {
     std::vector<fs::path> found;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0) found.push_back(e.path());
+        if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
     return found;
+}
+
+std::vector<fs::path> CorruptCopies(const fs::path& dir) { return FilesStartingWith(dir, "prefs.json.corrupt-"); }
+std::vector<fs::path> TempFiles(const fs::path& dir, const std::string& name = "prefs.json") {
+    return FilesStartingWith(dir, name + ".tmp");
 }
 
 TEST(PrefsStore, ValuesSurviveReopeningInTheDocumentedFormat) {
@@ -76,19 +82,21 @@ TEST(PrefsStore, CrashBeforeRenameLeavesThePreviousFileIntact) {
         ASSERT_TRUE(store.SetString("USER_DATA", "old"));
         before = ReadFile(file);
 
-        store.SetWriteStopForTest(AtomicWriteStop::BeforeRename);
+        store.SetWriteFaultForTest(AtomicWriteFault::CrashBeforeRename);
         store.SetInt("SOUND", 0);
         store.SetString("USER_DATA", "new");
         EXPECT_EQ(ReadFile(file), before);
-        EXPECT_TRUE(fs::exists(engine::AtomicTempPath(file)));
+        EXPECT_EQ(TempFiles(dir.Path()).size(), 2u);
     }
+    // What an earlier build left behind goes too.
+    WriteFile(dir.Path() / "prefs.json.tmp", "half a wri");
 
     // The next start reads the last complete write and drops the leftover.
     PrefsStore reopened(dir.Path());
     EXPECT_EQ(reopened.GetInt("SOUND"), 1);
     EXPECT_EQ(reopened.GetString("USER_DATA"), "old");
     EXPECT_TRUE(reopened.MovedAsidePath().empty());
-    EXPECT_FALSE(fs::exists(engine::AtomicTempPath(file)));
+    EXPECT_TRUE(TempFiles(dir.Path()).empty());
     ASSERT_TRUE(reopened.SetInt("SOUND", 0));
     EXPECT_EQ(PrefsStore(dir.Path()).GetInt("SOUND", 9), 0);
 }
@@ -134,12 +142,84 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"Truncated", "{\n  \"version\": 1,\n  \"values\": {\"SOUND\": {\"int\"", "line 3"},
         CorruptCase{"NotAnObject", "[1, 2]", "top level"},
         CorruptCase{"NewerVersion", R"({"version": 2, "values": {}})", "\"version\""},
-        CorruptCase{"UntypedValue", R"({"version": 1, "values": {"SOUND": 1}})", "values.\"SOUND\""},
-        CorruptCase{"IntAsText", R"({"version": 1, "values": {"SOUND": {"int": "1"}}})", "values.\"SOUND\".int"},
-        CorruptCase{"IntTooBig", R"({"version": 1, "values": {"SOUND": {"int": 4294967296}}})", "32-bit"},
-        CorruptCase{"TwoTypes", R"({"version": 1, "values": {"SOUND": {"int": 1, "string": "1"}}})",
-                    "values.\"SOUND\""}),
+        // The reader refuses a number beyond a double; where that leaves no readable file, all goes aside.
+        CorruptCase{"VersionBeyondDouble", R"({"version": 1e309, "values": {}})", "1e309 at line 1, column 13"},
+        CorruptCase{"BeyondDoubleThenCutShort", "{\"version\": 1, \"values\": {\"SOUND\": {\"int\": 1e999", "line 1"}),
     [](const auto& info) { return info.param.name; });
+
+const std::string kDigitsBeyondDouble = "1" + std::string(400, '0');
+
+struct BadEntryCase {
+    const char* name;
+    std::string entry;     // stored under "SPEED", between two good entries
+    const char* mentions;  // part of the warning that says what is wrong
+};
+
+void PrintTo(const BadEntryCase& c, std::ostream* os) { *os << c.name; }
+
+class PrefsStoreBadEntry : public ::testing::TestWithParam<BadEntryCase> {};
+
+TEST_P(PrefsStoreBadEntry, CostsOnlyThatEntryAndTheFileIsKeptAside) {
+    const BadEntryCase& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.json";
+    const std::string contents = R"({"version": 1, "values": {"SOUND": {"int": 0}, "SPEED": )" + c.entry +
+                                 R"(, "USER_DATA": {"string": "{\"CurrentLevel\":7}"}}})";
+    WriteFile(file, contents);
+
+    LogCapture log;
+    PrefsStore store(dir.Path());
+    EXPECT_EQ(store.GetInt("SOUND", 1), 0);
+    EXPECT_EQ(store.GetString("USER_DATA"), R"({"CurrentLevel":7})");
+    EXPECT_FALSE(store.HasKey("SPEED"));
+
+    const fs::path aside = store.MovedAsidePath();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(aside.parent_path(), dir.Path());
+    EXPECT_EQ(ReadFile(aside), contents);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    const std::string& warning = log.Lines().front();
+    EXPECT_NE(warning.find(aside.string()), std::string::npos) << warning;
+    EXPECT_NE(warning.find(file.string()), std::string::npos) << warning;
+    EXPECT_NE(warning.find("\"SPEED\""), std::string::npos) << warning;
+    EXPECT_NE(warning.find(c.mentions), std::string::npos) << warning;
+
+    // prefs.json now holds what the game read: the next start is clean and keeps no second copy.
+    PrefsStore reopened(dir.Path());
+    EXPECT_TRUE(reopened.MovedAsidePath().empty());
+    EXPECT_EQ(reopened.GetInt("SOUND", 1), 0);
+    EXPECT_EQ(reopened.GetString("USER_DATA"), R"({"CurrentLevel":7})");
+    EXPECT_EQ(CorruptCopies(dir.Path()).size(), 1u);
+    EXPECT_EQ(ReadFile(aside), contents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PrefsStoreBadEntry,
+    ::testing::Values(BadEntryCase{"Untyped", "1", "values.\"SPEED\": expected"},
+                      BadEntryCase{"TwoKinds", R"({"int": 1, "string": "1"})", "values.\"SPEED\": expected"},
+                      BadEntryCase{"UnknownKind", R"({"float": 1.5})", "unknown kind \"float\""},
+                      BadEntryCase{"IntAsText", R"({"int": "1"})", "values.\"SPEED\".int: not an integer"},
+                      BadEntryCase{"StringAsNumber", R"({"string": 5})", "values.\"SPEED\".string: not a string"},
+                      BadEntryCase{"IntAbove32Bits", R"({"int": 2147483648})", "2147483648 is outside the 32-bit"},
+                      BadEntryCase{"IntBelow32Bits", R"({"int": -2147483649})", "-2147483649 is outside the 32-bit"},
+                      BadEntryCase{"IntBeyond64Bits", R"({"int": 18446744073709551616})", "outside the 32-bit"},
+                      BadEntryCase{"IntBeyondDouble", R"({"int": 1e309})", "1e309 at line 1, column 65 is beyond"},
+                      BadEntryCase{"NegativeBeyondDouble", R"({"int": -1e309})", "-1e309 at line 1"},
+                      BadEntryCase{"StringBeyondDouble", R"({"string": 2E400})", "2E400 at line 1"},
+                      BadEntryCase{"DigitsBeyondDouble", R"({"int": )" + kDigitsBeyondDouble + "}",
+                                   "is beyond the range"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PrefsStore, NumbersBeyondADoubleInsideTextAreJustText) {
+    TempDir dir;
+    const std::string contents =
+        R"({"version": 1, "values": {"USER_DATA": {"string": "1e309 \" -1e309"}, "1e400": {"int": 2}}})";
+    WriteFile(dir.Path() / "prefs.json", contents);
+    PrefsStore store(dir.Path());
+    EXPECT_TRUE(store.MovedAsidePath().empty());
+    EXPECT_EQ(store.GetString("USER_DATA"), "1e309 \" -1e309");
+    EXPECT_EQ(store.GetInt("1e400"), 2);
+}
 
 TEST(PrefsStore, EachCorruptStartKeepsItsOwnCopy) {
     TempDir dir;
@@ -200,14 +280,13 @@ INSTANTIATE_TEST_SUITE_P(
                        return true;
                    },
                    [](const fs::path& dir) { fs::permissions(dir, fs::perms::owner_all); }},
-        // Something sits where the temporary file must go: open fails even for root.
-        WriteFault{"TempPathBlocked",
+        // The data directory is gone (an unmounted drive): creating the temp file fails even for root.
+        WriteFault{"DataDirectoryGone",
                    [](const fs::path& dir) {
-                       fs::create_directory(dir / "prefs.json.tmp");
-                       WriteFile(dir / "prefs.json.tmp" / "keep", "x");
+                       fs::rename(dir, dir.string() + ".away");
                        return true;
                    },
-                   [](const fs::path& dir) { fs::remove_all(dir / "prefs.json.tmp"); }},
+                   [](const fs::path& dir) { fs::rename(dir.string() + ".away", dir); }},
         // A file size limit stands in for a full disk: the write stops part way.
         WriteFault{"DiskFull",
                    [](const fs::path&) {
@@ -239,18 +318,192 @@ TEST(PrefsStore, RefusesTextThatIsNotUtf8AndKeepsSaving) {
 }
 
 TEST(PrefsStore, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
-    // A garbage prefs.json in a read-only data directory: it cannot be moved aside, so the store
-    // must refuse to save rather than replace it.
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+    // A garbage prefs.json in a data directory the player may not write: it cannot be moved aside,
+    // so the store must refuse to save rather than replace it.
     TempDir dir;
     WriteFile(dir.Path() / "prefs.json", "garbage");
-    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    LogCapture log;
-    PrefsStore store(dir.Path());
-    EXPECT_FALSE(store.SetInt("SOUND", 1));
-    fs::permissions(dir.Path(), fs::perms::owner_all);
+    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const std::string report = RunUnprivileged([&] {
+        ChildChecks check;
+        LogCapture log;
+        PrefsStore store(dir.Path());
+        check.Expect(!store.SetInt("SOUND", 1), "a save over the unmovable file was allowed");
+        check.Expect(log.Count("could not be moved aside") >= 1, "no message says the file could not be moved");
+        return check.Report();
+    });
+    EXPECT_EQ(report, "");
     EXPECT_EQ(ReadFile(dir.Path() / "prefs.json"), "garbage");
-    EXPECT_GE(log.Count("could not be moved aside"), 1);
+}
+
+TEST(PrefsStore, AFileItMayNotReadIsLeftAloneAndNeverWrittenOver) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.json";
+    {
+        PrefsStore store(dir.Path());
+        ASSERT_TRUE(store.SetString("USER_DATA", R"({"CurrentLevel":7})"));
+    }
+    const std::string before = ReadFile(file);
+    // The directory is open to anyone, so only the file's own bits keep the store out.
+    fs::permissions(dir.Path(), fs::perms::all);
+    fs::permissions(file, fs::perms::none);
+
+    const std::string report = RunUnprivileged([&] {
+        ChildChecks check;
+        LogCapture log;
+        PrefsStore store(dir.Path());
+        check.Expect(store.MovedAsidePath().empty(), "the file was moved aside");
+        check.Expect(!store.SavesToDisk(), "the store means to save over it");
+        check.Expect(log.Count("cannot be read") == 1 && log.Count(std::strerror(EACCES)) == 1,
+                     "no single message names the lack of permission");
+        check.Expect(log.Count("corrupt") == 0, "the file was called corrupt");
+
+        // The session goes on in memory; the first refused save says so, later ones stay quiet.
+        check.Expect(!store.SetInt("SOUND", 0), "SetInt claims a save");
+        check.Expect(!store.SetString("USER_DATA", "new"), "SetString claims a save");
+        check.Expect(!store.DeleteKey("SOUND"), "DeleteKey claims a save");
+        check.Expect(store.GetString("USER_DATA") == "new", "the change is not kept in memory");
+        check.Expect(log.Count("not saved") == 1, "refused saves logged " + std::to_string(log.Count("not saved")) +
+                                                      " times, not once");
+        return check.Report();
+    });
+    EXPECT_EQ(report, "");
+
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_TRUE(CorruptCopies(dir.Path()).empty());
+    EXPECT_TRUE(TempFiles(dir.Path()).empty());
+}
+
+TEST(PrefsStore, AFailedDirectorySyncReportsTheChangeAsInPlace) {
+    TempDir dir;
+    PrefsStore store(dir.Path());
+    ASSERT_TRUE(store.SetInt("SOUND", 1));
+    store.SetWriteFaultForTest(AtomicWriteFault::DirectorySyncFails);
+    LogCapture log;
+    EXPECT_TRUE(store.SetInt("SOUND", 0));
+    EXPECT_TRUE(store.SetInt("VIBRATION", 0));
+    EXPECT_EQ(log.Count("not saved"), 0);
+    EXPECT_EQ(log.Count("may not survive a power cut"), 1);
+    EXPECT_EQ(log.Count((dir.Path() / "prefs.json").string()), 1);
+
+    PrefsStore reopened(dir.Path());
+    EXPECT_EQ(reopened.GetInt("SOUND", 9), 0);
+    EXPECT_EQ(reopened.GetInt("VIBRATION", 9), 0);
+}
+
+struct LinkCase {
+    const char* name;
+    // Makes `dir`/prefs.json a link to `target` (which holds the player's file).
+    std::function<void(const fs::path& dir, const fs::path& target)> link;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class PrefsStoreLinked : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(PrefsStoreLinked, ReadsThroughTheLinkAndWritesOverTheFileItNames) {
+    TempDir data;
+    TempDir elsewhere;
+    const fs::path target = elsewhere.Path() / "real.json";
+    {
+        PrefsStore original(elsewhere.Path());
+        ASSERT_TRUE(original.SetString("USER_DATA", R"({"CurrentLevel":7})"));
+    }
+    fs::rename(elsewhere.Path() / "prefs.json", target);
+    GetParam().link(data.Path(), target);
+    const fs::path file = data.Path() / "prefs.json";
+
+    LogCapture log;
+    {
+        PrefsStore store(data.Path());
+        EXPECT_TRUE(store.MovedAsidePath().empty());
+        EXPECT_EQ(store.GetString("USER_DATA"), R"({"CurrentLevel":7})");
+        EXPECT_TRUE(store.SetInt("SOUND", 0));
+    }
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(target))["values"]["SOUND"]["int"], 0);
+    EXPECT_TRUE(CorruptCopies(data.Path()).empty());
+    EXPECT_TRUE(TempFiles(data.Path()).empty());
+    EXPECT_TRUE(TempFiles(elsewhere.Path(), "real.json").empty());
+
+    PrefsStore reopened(data.Path());
+    EXPECT_EQ(reopened.GetInt("SOUND", 1), 0);
+    EXPECT_EQ(reopened.GetString("USER_DATA"), R"({"CurrentLevel":7})");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PrefsStoreLinked,
+    ::testing::Values(LinkCase{"Absolute", [](const fs::path& dir, const fs::path& target) {
+                                   fs::create_symlink(target, dir / "prefs.json");
+                               }},
+                      LinkCase{"Relative", [](const fs::path& dir, const fs::path& target) {
+                                   fs::create_symlink(fs::relative(target, dir), dir / "prefs.json");
+                               }},
+                      LinkCase{"LinkToALink", [](const fs::path& dir, const fs::path& target) {
+                                   fs::create_symlink(target, dir / "middle.json");
+                                   fs::create_symlink("middle.json", dir / "prefs.json");
+                               }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PrefsStore, ALinkToNothingYetIsWrittenThrough) {
+    TempDir data;
+    TempDir elsewhere;
+    const fs::path target = elsewhere.Path() / "real.json";
+    fs::create_symlink(target, data.Path() / "prefs.json");
+    LogCapture log;
+    PrefsStore store(data.Path());
+    EXPECT_EQ(log.Count(target.string()), 1);
+    EXPECT_TRUE(store.SetInt("SOUND", 0));
+    EXPECT_TRUE(fs::is_symlink(data.Path() / "prefs.json"));
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(target))["values"]["SOUND"]["int"], 0);
+}
+
+TEST(PrefsStore, ABadFileBehindALinkIsCopiedAsideAndTheLinkStays) {
+    const std::string bad = R"({"version": 1, "values": {"SOUND": {"int": 1e309}, "USER_DATA": {"string": "kept"}}})";
+    for (const std::string& contents : {std::string("garbage"), bad}) {
+        SCOPED_TRACE(contents);
+        TempDir data;
+        TempDir elsewhere;
+        const fs::path target = elsewhere.Path() / "real.json";
+        WriteFile(target, contents);
+        fs::create_symlink(target, data.Path() / "prefs.json");
+
+        PrefsStore store(data.Path());
+        const fs::path aside = store.MovedAsidePath();
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(aside.parent_path(), data.Path());
+        EXPECT_EQ(ReadFile(aside), contents);
+        EXPECT_TRUE(fs::is_symlink(data.Path() / "prefs.json"));
+        EXPECT_EQ(store.GetString("USER_DATA"), contents == bad ? "kept" : "");
+
+        // The file behind the link holds what was read, so the next start is clean.
+        PrefsStore reopened(data.Path());
+        EXPECT_TRUE(reopened.MovedAsidePath().empty());
+        EXPECT_EQ(reopened.GetString("USER_DATA"), store.GetString("USER_DATA"));
+        EXPECT_EQ(CorruptCopies(data.Path()).size(), 1u);
+    }
+}
+
+TEST(PrefsStore, ALeftoverTempLinkIsNeverWrittenThrough) {
+    // A "prefs.json.tmp" link (left by anyone) must not redirect the write nor become prefs.json.
+    TempDir data;
+    TempDir elsewhere;
+    const fs::path victim = elsewhere.Path() / "victim.txt";
+    WriteFile(victim, "not yours");
+    fs::create_symlink(victim, data.Path() / "prefs.json.tmp");
+    {
+        PrefsStore store(data.Path());
+        ASSERT_TRUE(store.SetInt("SOUND", 0));
+        ASSERT_TRUE(store.SetInt("VIBRATION", 0));
+    }
+    EXPECT_EQ(ReadFile(victim), "not yours");
+    EXPECT_FALSE(fs::is_symlink(data.Path() / "prefs.json"));
+    EXPECT_EQ(PrefsStore(data.Path()).GetInt("VIBRATION", 1), 0);
+    // Not ours, so it is left where it is.
+    EXPECT_TRUE(fs::is_symlink(data.Path() / "prefs.json.tmp"));
+    EXPECT_EQ(ReadFile(victim), "not yours");
 }
 
 TEST(Prefs, ProcessWideStoreIsMemoryOnlyUntilOpened) {
