@@ -305,6 +305,31 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& info) { return info.param.name; });
 
+TEST(PrefsStore, AReadOnlyDataDirectoryRefusesTheSaveAndKeepsThePreviousFile) {
+    // The ReadOnlyDirectory case above for any user: the child cannot write the directory.
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.json";
+    {
+        PrefsStore store(dir.Path());
+        ASSERT_TRUE(store.SetString("USER_DATA", "saved"));
+    }
+    const std::string before = ReadFile(file);
+    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const std::string report = RunUnprivileged([&] {
+        ChildChecks check;
+        PrefsStore store(dir.Path());
+        LogCapture log;
+        check.Expect(!store.SetString("USER_DATA", "new"), "the save claims success");
+        check.Expect(log.Count("not saved") == 1, "the failed save is not reported once");
+        check.Expect(store.GetString("USER_DATA") == "new", "the change is not kept in memory");
+        return check.Report();
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_TRUE(TempFiles(dir.Path()).empty());
+}
+
 TEST(PrefsStore, RefusesTextThatIsNotUtf8AndKeepsSaving) {
     TempDir dir;
     PrefsStore store(dir.Path());
