@@ -1,6 +1,5 @@
 #include "app/SceneStart.h"
 
-#include "engine/core/AssetDatabase.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -17,9 +16,6 @@
 
 namespace rookmarch::app {
 
-namespace {
-constexpr const char* kLongLived = "templates/managers/long_lived.json";
-}
 
 std::string ResolveStartScene(const Options& options) {
     const std::vector<std::string>& list = engine::Engine::Get().scenes().buildList();
@@ -36,25 +32,6 @@ std::string ResolveStartScene(const Options& options) {
     if (engine::Engine::Get().scenes().BuildIndexOf(s) < 0)
         throw engine::DataError("scenes/build.json", "--scene " + s, "no scene of that name in the build list");
     return s;
-}
-
-std::optional<std::string> BringLongLivedManagers() {
-    engine::AssetDatabase& db = engine::AssetDatabase::Get();
-    const nlohmann::json& doc = db.LoadJson(kLongLived);
-    const auto it = doc.find("templates");
-    if (it == doc.end() || !it->is_array()) throw engine::DataError(kLongLived, "templates", "expected an array of template paths");
-    engine::SceneManager& scenes = engine::Engine::Get().scenes();
-    // The managers wake in a scene of their own and move to the persistent set from there.
-    if (!scenes.activeScene()) scenes.CreateEmptyScene("startup");
-    for (size_t i = 0; i < it->size(); ++i) {
-        const nlohmann::json& path = (*it)[i];
-        if (!path.is_string()) throw engine::DataError(kLongLived, "templates[" + std::to_string(i) + "]", "expected a path");
-        engine::GameObject* manager = engine::Instantiate(db.LoadTemplate(path.get<std::string>()));
-        // A manager that failed to wake (a bad table, say) recorded why; the start stops there.
-        if (auto error = engine::Engine::Get().TakeDataError()) return error;
-        engine::DontDestroyOnLoad(manager);
-    }
-    return std::nullopt;
 }
 
 void KeepProgressInMemory() {
@@ -74,7 +51,7 @@ void KeepProgressInMemory() {
 
 void ApplyLevelOverride(int level) {
     managers::DataManager* data = managers::DataManager::Instance.Get();
-    if (!data) throw engine::DataError(kLongLived, "", "--level needs the DataManager and none woke");
+    if (!data) throw engine::DataError("--level", "", "needs the DataManager and none woke");
     const int rows = static_cast<int>(data->rawLevels().size());
     if (level < 0 || level >= rows)
         throw engine::DataError(data->levelConfigJson, "--level " + std::to_string(level),

@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/prefs/DataDirectory.h"
 #include "engine/prefs/Prefs.h"
+#include "game/gameplay/LongLivedManagers.h"
 
 #include <chrono>
 #include <cstdio>
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
         }
         // The loading scene brings the long-lived managers; a later scene started directly gets them here.
         if (start != scenes.buildList()[0]) {
-            if (auto error = app::BringLongLivedManagers()) return fail(*error);
+            if (auto error = managers::BringLongLivedManagers()) return fail(*error);
             if (options.level >= 0) {
                 app::ApplyLevelOverride(options.level);
                 levelApplied = true;
