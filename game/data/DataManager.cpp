@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace rookmarch::managers {
 
@@ -213,6 +214,7 @@ bool DataManager::Upgrade(UpgradeKind kind, bool free) {
     int* price = nullptr;
     int* equipment = nullptr;
     size_t equipmentCount = 0;
+    int maxLevel = std::numeric_limits<int>::max();
     const char* paidName = nullptr;
     const char* freeName = nullptr;
     switch (kind) {
@@ -228,6 +230,7 @@ bool DataManager::Upgrade(UpgradeKind kind, bool free) {
             break;
         case UpgradeKind::Gold:
             level = &u.GoldIncrease, price = &u.GoldRequired;
+            maxLevel = kMaxGoldIncrease;  // so the reward of a won run stays countable
             paidName = "out_upgrade_gold", freeName = "upgrade_gold";
             break;
     }
@@ -249,7 +252,7 @@ bool DataManager::Upgrade(UpgradeKind kind, bool free) {
     if (equipment && *level % 5 == 0 && equipmentCount > 0)
         *equipment = std::min(SaturatingAdd(*equipment, 1), static_cast<int>(equipmentCount) - 1);
 
-    *level = SaturatingAdd(*level, 1);
+    *level = std::min(SaturatingAdd(*level, 1), maxLevel);
     *price = SaturatingAdd(*price, kUpgradePriceStep);
 
     if (kind != UpgradeKind::Gold) UpdateStatCallback.Invoke();

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <limits>
+
 namespace rookmarch::managers {
 
 // Every upgrade price starts here and grows by as much with each upgrade of its kind.
 inline constexpr int kUpgradePriceStep = 150;
 // Keys held at most; a key picked up beyond this is not counted.
 inline constexpr int kMaxKeys = 3;
+// The highest gold-income level whose won-run reward, 150 * GoldIncrease + 450, still fits an int.
+inline constexpr int kMaxGoldIncrease = (std::numeric_limits<int>::max() - 450) / 150;
 
 // The player's progress record. Saved whole under the prefs key "USER_DATA" after every change,
 // members in this order (the stored text depends on it). The initialisers are the first-run values.
@@ -15,7 +19,7 @@ struct UserData {
     int Gold = 100;
     int Attack = 0;                          // attack upgrade level
     int Defend = 0;                          // defence upgrade level
-    int GoldIncrease = 0;                    // a won run pays 150 * GoldIncrease + 450
+    int GoldIncrease = 0;                    // 0..kMaxGoldIncrease; a won run pays 150 * GoldIncrease + 450
     bool AdRemoved = false;                  // kept with the record; nothing reads it
     int GoldRequired = kUpgradePriceStep;    // price of the next gold-income upgrade
     int AttackRequired = kUpgradePriceStep;  // price of the next attack upgrade

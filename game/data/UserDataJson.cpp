@@ -32,7 +32,7 @@ void ForEachMember(Record& u, Fn&& fn) {
     fn("Gold", u.Gold, kAnyInt);  // payments are not clamped, so the program itself may store less than 0
     fn("Attack", u.Attack, kCount);
     fn("Defend", u.Defend, kCount);
-    fn("GoldIncrease", u.GoldIncrease, kCount);
+    fn("GoldIncrease", u.GoldIncrease, Bounds{0, kMaxGoldIncrease});
     fn("AdRemoved", u.AdRemoved, NoBounds{});
     fn("GoldRequired", u.GoldRequired, kPrice);
     fn("AttackRequired", u.AttackRequired, kPrice);

@@ -53,15 +53,17 @@ TEST_F(DataTest, RecordAdditionsSaturateInsteadOfWrapping) {
     EXPECT_EQ(u.AttackRequired, kMax);
 
     // Levels and the equipment index at the top.
-    struct Case { const char* name; int UserData::*level; bool (DataManager::*upgrade)(bool); };
-    for (const Case c : {Case{"attack", &UserData::Attack, &DataManager::UpgradeAttack},
-                         Case{"defend", &UserData::Defend, &DataManager::UpgradeDefend},
-                         Case{"gold income", &UserData::GoldIncrease, &DataManager::UpgradeGold}}) {
+    struct Case { const char* name; int UserData::*level; bool (DataManager::*upgrade)(bool); int top; };
+    for (const Case c : {Case{"attack", &UserData::Attack, &DataManager::UpgradeAttack, kMax},
+                         Case{"defend", &UserData::Defend, &DataManager::UpgradeDefend, kMax},
+                         // 150 * level + 450, the reward of a won run, must still fit an int
+                         Case{"gold income", &UserData::GoldIncrease, &DataManager::UpgradeGold, 14316554}}) {
         SCOPED_TRACE(c.name);
-        u.*c.level = kMax;
+        u.*c.level = c.top;
         (dm->*c.upgrade)(true);
-        EXPECT_EQ(u.*c.level, kMax);
+        EXPECT_EQ(u.*c.level, c.top);
     }
+    EXPECT_LE(150LL * u.GoldIncrease + 450, kMax);
     u.Attack = 5;  // the next upgrade hands out equipment
     u.SwordIndex = kMax;
     dm->UpgradeAttack(true);
@@ -88,6 +90,7 @@ TEST_F(DataTest, OutOfRangeMembersFallBackAloneWithOneWarning) {
         {"Attack", &UserData::Attack, "-1"},
         {"Defend", &UserData::Defend, "-2"},
         {"GoldIncrease", &UserData::GoldIncrease, "-1"},
+        {"GoldIncrease", &UserData::GoldIncrease, "14316555"},  // its reward would not fit an int
         {"GoldRequired", &UserData::GoldRequired, "-150"},
         {"AttackRequired", &UserData::AttackRequired, "0"},
         {"DefendRequired", &UserData::DefendRequired, "149"},
@@ -139,6 +142,7 @@ TEST_F(DataTest, ValuesAtTheEdgesOfTheirRangeLoadWithoutAWarning) {
     u.CurrentKeys = 3;
     u.Gold = -50;  // payments are not clamped: the program itself may store this
     u.Attack = kMax;
+    u.GoldIncrease = 14316554;  // the highest whose reward fits an int
     u.AttackRequired = kMax;
     u.DefendRequired = 150;
     u.CurrentBonusLevel = 0;
