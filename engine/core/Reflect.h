@@ -8,7 +8,7 @@
 // Field traits and the registration macros every reflected type uses:
 //
 //   ENGINE_REGISTER_COMPONENT(game::Door, "game.Door", engine::Behaviour) {
-//       t.Field("speed", &game::Door::speed);
+//       t.Field("speed", &game::Door::speed, engine::FieldRange::Above(0));
 //       t.Method("Open", &game::Door::Open);
 //   }
 //   ENGINE_REGISTER_STRUCT(game::Settings, "game.Settings") { t.Field("gravity", &game::Settings::gravity); }
@@ -16,6 +16,7 @@
 
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Component.h"
+#include "engine/core/FieldRange.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/Math.h"
@@ -257,16 +258,26 @@ public:
 
     template <typename C, typename F>
     TypeBuilder& Field(const char* name, F C::*member) {
-        FieldInfo f;
-        f.name = name;
+        FieldInfo f = MakeField(name, member);
         f.read = [member](void* owner, const nlohmann::json& j, LoadContext& ctx) {
             FieldTraits<F>::Read(static_cast<T*>(owner)->*member, j, ctx);
         };
-        f.copy = [member](void* dst, const void* src, const CloneMap& map) {
-            CopyField<F>(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member, map);
-        };
-        f.write = [member](const void* owner, nlohmann::json& out) {
-            FieldTraits<F>::Write(static_cast<const T*>(owner)->*member, out);
+        info_.AddField(std::move(f));
+        return *this;
+    }
+
+    // A number field that must lie in `range`; a value outside fails the load at this field and
+    // leaves the member as it was.
+    template <typename C, typename F>
+        requires std::is_arithmetic_v<F>
+    TypeBuilder& Field(const char* name, F C::*member, FieldRange range) {
+        FieldInfo f = MakeField(name, member);
+        f.read = [member, range](void* owner, const nlohmann::json& j, LoadContext& ctx) {
+            F value{};
+            FieldTraits<F>::Read(value, j, ctx);
+            if (!range.Contains(static_cast<double>(value)))
+                ctx.Fail(fmt::format("must be {}, found {}", range.Describe(), j.dump()));
+            static_cast<T*>(owner)->*member = value;
         };
         info_.AddField(std::move(f));
         return *this;
@@ -296,6 +307,19 @@ public:
     TypeInfo& info() { return info_; }
 
 private:
+    // Name, copy and write; the caller supplies the read.
+    template <typename C, typename F>
+    static FieldInfo MakeField(const char* name, F C::*member) {
+        FieldInfo f;
+        f.name = name;
+        f.copy = [member](void* dst, const void* src, const CloneMap& map) {
+            CopyField<F>(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member, map);
+        };
+        f.write = [member](const void* owner, nlohmann::json& out) {
+            FieldTraits<F>::Write(static_cast<const T*>(owner)->*member, out);
+        };
+        return f;
+    }
     static int ArgInt(const MethodArg& a) {
         if (auto* i = std::get_if<int>(&a)) return *i;
         if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);

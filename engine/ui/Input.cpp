@@ -1,6 +1,9 @@
 #include "engine/ui/Input.h"
 
+#include "engine/core/Log.h"
+
 #include <array>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +39,7 @@ struct State {
     std::vector<ButtonState> buttons;
     std::vector<Input::PointerTransition> transitions;
     std::vector<Event> queue;
+    bool badSampleReported = false;  // until the next good sample
 };
 
 State& S() {
@@ -66,8 +70,36 @@ const ButtonState* PeekButton(std::string_view name) {
 
 bool ValidButton(int button) { return button >= 0 && button < Input::kMouseButtons; }
 
-void Apply(const Event& e) {
+bool HasPosition(EventKind kind) {
+    return kind == EventKind::TouchDown || kind == EventKind::TouchMove || kind == EventKind::TouchUp ||
+           kind == EventKind::MouseMove;
+}
+
+// A broken sample (NaN or infinity from a driver) would stay in every drag computed from this
+// finger for as long as it is down. Such a sample is dropped, so the last good position stays;
+// a lift still lifts, at the last good position. One warning per run of bad samples.
+bool GoodSample(const Event& e) {
     State& s = S();
+    if (std::isfinite(e.position.x) && std::isfinite(e.position.y)) {
+        s.badSampleReported = false;
+        return true;
+    }
+    if (!s.badSampleReported)
+        Log::Warn("Input: ignored a pointer position that is not a finite number (finger {}); the last good one stays",
+                  e.id);
+    s.badSampleReported = true;
+    return false;
+}
+
+// May rewrite the event's position (a lift with a broken position lifts where the finger was).
+void Apply(Event& e) {
+    State& s = S();
+    if (HasPosition(e.kind) && !GoodSample(e)) {
+        if (e.kind != EventKind::TouchUp) return;
+        const int i = FindTouch(e.id);
+        if (i < 0) return;
+        e.position = s.touches[i].position;
+    }
     switch (e.kind) {
     case EventKind::TouchDown: {
         if (FindTouch(e.id) >= 0 || s.touchCount >= Input::kMaxTouches) return;
@@ -198,7 +230,7 @@ void Input::NewFrame() {
     for (ButtonState& b : s.buttons) b.down = false;
     s.transitions.clear();
 
-    for (const Event& e : s.queue) Apply(e);
+    for (Event& e : s.queue) Apply(e);
     s.queue.clear();
 }
 
@@ -213,6 +245,7 @@ void Input::Reset() {
     s.buttons.clear();
     s.transitions.clear();
     s.queue.clear();
+    s.badSampleReported = false;
 }
 
 }  // namespace engine

@@ -41,7 +41,8 @@ public:
     // Where a pointer is now: the finger's position, or the mouse position for mouse pointers.
     static Vec2 PointerPosition(int pointerId);
 
-    // Feeding (platform and tests). Unknown finger ids in Move/Up are ignored.
+    // Feeding (platform and tests). Unknown finger ids in Move/Up are ignored, and so are positions
+    // that are not finite numbers (a lift with one still lifts, where the finger last was).
     static void FeedTouchDown(int fingerId, Vec2 position);
     static void FeedTouchMove(int fingerId, Vec2 position);
     static void FeedTouchUp(int fingerId, Vec2 position, bool canceled = false);

@@ -12,7 +12,6 @@
 #include "game/characters/PlayerInput.h"
 #include "game/characters/Util.h"
 
-
 #include <cmath>
 
 namespace Stridewell {
@@ -59,7 +58,21 @@ void Character::FixedUpdate() {
     c->OnCharacterFixedUpdate();
 }
 
+bool Character::AcceptInput(bool finite, BadInput kind, const char* call) {
+    bool& reported = badInputReported_[static_cast<int>(kind)];
+    if (finite) {
+        reported = false;
+        return true;
+    }
+    // A NaN here would stay in the speed, the rotation or the capsule for good; keep the last good
+    // value and say so once, not every frame the caller goes on sending it.
+    if (!reported) engine::Log::Warn("Character on '{}': {} ignored a value that is not a finite number", name(), call);
+    reported = true;
+    return false;
+}
+
 void Character::SetMovementInput(const Vec3& movementInput) {
+    if (!AcceptInput(math::IsFinite(movementInput), BadInput::Movement, "SetMovementInput")) return;
     const bool hasNew = math::SqrMagnitude(movementInput) > 0.0f;
     if (!hasNew && _hasMovementInput) _lastMovementInput = _movementInput;
     _movementInput = movementInput;
@@ -67,6 +80,8 @@ void Character::SetMovementInput(const Vec3& movementInput) {
 }
 
 void Character::SetControlRotation(const Vec2& controlRotation) {
+    const bool finite = std::isfinite(controlRotation.x) && std::isfinite(controlRotation.y);
+    if (!AcceptInput(finite, BadInput::ControlRotation, "SetControlRotation")) return;
     const float pitch = std::fmod(controlRotation.x, 360.0f);
     _controlRotation.x = math::Clamp(pitch, RotationSettings.MinPitchAngle, RotationSettings.MaxPitchAngle);
     _controlRotation.y = std::fmod(controlRotation.y, 360.0f);
@@ -79,7 +94,7 @@ void Character::UpdateState() {
 
     const Vec3 movement = GetMovementDirection() * _horizontalSpeed + math::kUp * _verticalSpeed;
     if (_characterController) _characterController->Move(movement * dt);
-    OrientToTargetRotation(Util::SetY(movement, 0.0f));
+    Orient(Util::SetY(movement, 0.0f));  // finite: built from checked inputs and settings
 
     const bool grounded = _characterController && _characterController->isGrounded();
     if (grounded && !isGrounded_) {
@@ -127,6 +142,11 @@ Vec3 Character::GetMovementDirection() const {
 }
 
 void Character::OrientToTargetRotation(const Vec3& horizontalMovement) {
+    if (AcceptInput(math::IsFinite(horizontalMovement), BadInput::Orientation, "OrientToTargetRotation"))
+        Orient(horizontalMovement);
+}
+
+void Character::Orient(const Vec3& horizontalMovement) {
     engine::Transform* t = transform();
     if (debug) {
         debugFrom_ = t->position();

@@ -35,7 +35,8 @@ public:
     float adjustedSpeed = 1.0f;  // this frame's speed factor
     bool foot = false;           // set at the first landing; landing effects play only after it
 
-    // Called by the controllers every frame; the last call of a frame counts.
+    // Called by the controllers every frame; the last call of a frame counts. These three ignore a
+    // value that is not finite (the last good one stays) and log it once.
     void SetMovementInput(const engine::Vec3& movementInput);
     void SetJumpInput(bool jumpInput) { _jumpInput = jumpInput; }
     engine::Vec2 GetControlRotation() const { return _controlRotation; }
@@ -73,11 +74,15 @@ public:
     void FixedUpdate() override;
 
 private:
+    // The calls that take numbers from outside; each reports its first bad value once.
+    enum class BadInput { Movement, ControlRotation, Orientation, Count };
+    bool AcceptInput(bool finite, BadInput kind, const char* call);
     bool IsIdleCrowdMember() const;
     void UpdateState();
     void UpdateHorizontalSpeed(float dt);
     void UpdateVerticalSpeed(float dt);
     engine::Vec3 GetMovementDirection() const;
+    void Orient(const engine::Vec3& horizontalMovement);  // OrientToTargetRotation without the check
     engine::Vec3 FootPosition() const;
 
     engine::CharacterController* _characterController = nullptr;
@@ -92,6 +97,7 @@ private:
     bool _jumpInput = false;
     bool isGrounded_ = false;
     bool isPlayer_ = false;
+    bool badInputReported_[static_cast<int>(BadInput::Count)] = {};
     engine::Vec3 debugFrom_{0.0f};
     engine::Vec3 debugTo_{0.0f};
 };

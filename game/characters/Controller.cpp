@@ -4,6 +4,6 @@
 
 ENGINE_REGISTER_COMPONENT(Stridewell::Controller, "Stridewell.Controller", engine::Behaviour) {
     t.Field("state", &Stridewell::Controller::state);
-    t.Field("damage", &Stridewell::Controller::damage);
-    t.Field("armor", &Stridewell::Controller::armor);
+    t.Field("damage", &Stridewell::Controller::damage, engine::FieldRange::AtLeast(0));  // a negative hit would heal
+    t.Field("armor", &Stridewell::Controller::armor, engine::FieldRange::AtLeast(0));
 }

@@ -1,7 +1,10 @@
 #include "game/characters/ItemController.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/DataError.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "game/characters/CharacterAnimator.h"
@@ -11,19 +14,62 @@
 
 #include <fmt/format.h>
 
+#include <stdexcept>
+#include <string>
+
 namespace rookmarch::controller {
 
 ENGINE_REGISTER_COMPONENT(ItemController, "rookmarch.controller.ItemController", engine::Behaviour) {
     t.Field("leftHand", &ItemController::leftHand);
     t.Field("rightHand", &ItemController::rightHand);
-    t.Field("swordCurrentIndex", &ItemController::swordCurrentIndex);
-    t.Field("shieldCurrentIndex", &ItemController::shieldCurrentIndex);
+    t.Field("swordCurrentIndex", &ItemController::swordCurrentIndex, engine::FieldRange::AtLeast(-1));  // -1: none
+    t.Field("shieldCurrentIndex", &ItemController::shieldCurrentIndex, engine::FieldRange::AtLeast(-1));
     t.Method("UpdateSword", &ItemController::UpdateSword);
     t.Method("UpdateShield", &ItemController::UpdateShield);
 }
 
 namespace {
+
 managers::DataManager* Data() { return managers::DataManager::Instance.Get(); }
+
+// The last bad index reported per slot (sword, shield). A whole crowd runs into the same bad index
+// at once; the designer needs to read it once, not once per member and upgrade.
+int g_reportedBad[2] = {-1, -1};
+
+void ReportOnce(bool sword, int idx, const std::string& message) {
+    int& reported = g_reportedBad[sword ? 0 : 1];
+    if (reported == idx) return;
+    reported = idx;
+    engine::Log::Error("{}; the character keeps what it holds", message);
+}
+
+// The template of model idx, or null after reporting why there is none.
+engine::GameObject* FindPrefab(bool sword, int idx) {
+    const char* list = sword ? "swordPrefabs" : "shieldPrefabs";
+    managers::DataManager* dm = Data();
+    const util::GameConfig* config = dm ? dm->gameConfig.get() : nullptr;
+    if (!config) {
+        ReportOnce(sword, idx, fmt::format("no game configuration to find {}[{}] in", list, idx));
+        return nullptr;
+    }
+    const std::string file = engine::AssetDatabase::Get().PathOf(config);
+    try {
+        engine::GameObject* prefab = sword ? config->GetSwordPrefab(idx) : config->GetShieldPrefab(idx);
+        if (prefab) return prefab;
+        ReportOnce(sword, idx, engine::DataError(file, fmt::format("{}[{}]", list, idx), "names no template").what());
+    } catch (const engine::DataError& e) {
+        ReportOnce(sword, idx, e.what());  // the template file itself is bad; it names itself
+    } catch (const std::out_of_range&) {
+        const size_t count = (sword ? config->swordPrefabs : config->shieldPrefabs).size();
+        ReportOnce(sword, idx,
+                   engine::DataError(file, list,
+                                     fmt::format("UserData.{} {} is outside the list of {} entries",
+                                                 sword ? "SwordIndex" : "ShieldIndex", idx, count))
+                       .what());
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void ItemController::Awake() {
@@ -63,18 +109,25 @@ engine::Transform* ItemController::Hand(bool right) {
 }
 
 void ItemController::Mount(const char* kind, int idx, int& currentIndex, engine::Ref<engine::GameObject>& current,
-                           engine::Transform* mount, bool sword) {
-    if (idx < 0 || idx == currentIndex) return;
+                           bool sword) {
+    int& reported = g_reportedBad[sword ? 0 : 1];
+    if (idx < 0 || idx == currentIndex) {
+        reported = -1;  // the record and the hand agree again
+        return;
+    }
     const int owner = gameObject()->GetInstanceID();
+    // The new model first: with a bad index the hand keeps its old one, and once the index is good
+    // again the swap goes ahead as usual.
+    engine::GameObject* model = ObjectPool::Get<engine::GameObject>(fmt::format("{}_{}_{}", kind, owner, idx));
+    if (!model) {
+        engine::GameObject* prefab = FindPrefab(sword, idx);
+        if (!prefab) return;
+        model = engine::Instantiate(prefab, Hand(sword));  // the sword goes in the right hand
+    }
+    reported = -1;
     if (engine::GameObject* old = current.Get()) {
         ObjectPool::Set(fmt::format("{}_{}_{}", kind, owner, currentIndex), old);
         old->SetActive(false);
-    }
-    engine::GameObject* model = ObjectPool::Get<engine::GameObject>(fmt::format("{}_{}_{}", kind, owner, idx));
-    if (!model) {
-        const util::GameConfig& config = *Data()->gameConfig;
-        engine::GameObject* prefab = sword ? config.GetSwordPrefab(idx) : config.GetShieldPrefab(idx);
-        model = engine::Instantiate(prefab, mount);
     }
     model->SetActive(true);
     model->transform()->SetLocalPosition(engine::Vec3(0.0f));
@@ -85,14 +138,15 @@ void ItemController::Mount(const char* kind, int idx, int& currentIndex, engine:
 void ItemController::UpdateSword() {
     managers::DataManager* dm = Data();
     const int idx = dm ? dm->userData().SwordIndex : -1;
-    if (idx >= 0 && idx != swordCurrentIndex) Mount("Sword", idx, swordCurrentIndex, currentSword, Hand(true), true);
-    if (Stridewell::CharacterAnimator* a = characterAnimator.Get()) a->SetWeapon(idx >= 0);
+    Mount("Sword", idx, swordCurrentIndex, currentSword, true);
+    // A sword only when one is really in the hand: a bad index with nothing mounted stays unarmed.
+    if (Stridewell::CharacterAnimator* a = characterAnimator.Get()) a->SetWeapon(idx >= 0 && currentSword);
 }
 
 void ItemController::UpdateShield() {
     managers::DataManager* dm = Data();
     const int idx = dm ? dm->userData().ShieldIndex : -1;
-    if (idx >= 0 && idx != shieldCurrentIndex) Mount("Shield", idx, shieldCurrentIndex, currentShield, Hand(false), false);
+    Mount("Shield", idx, shieldCurrentIndex, currentShield, false);
 }
 
 }  // namespace rookmarch::controller

@@ -35,9 +35,9 @@ public:
     void UpdateState();
 
 private:
-    // One slot (sword or shield): swaps the mounted model for index idx.
-    void Mount(const char* kind, int idx, int& currentIndex, engine::Ref<engine::GameObject>& current,
-               engine::Transform* mount, bool sword);
+    // One slot (sword or shield): swaps the mounted model for index idx. With an index outside the
+    // configuration's list it reports the data error (once) and keeps the mounted model.
+    void Mount(const char* kind, int idx, int& currentIndex, engine::Ref<engine::GameObject>& current, bool sword);
     engine::Transform* Hand(bool right);
 
     int statHandle_ = 0;

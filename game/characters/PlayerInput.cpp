@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Stridewell {
 
@@ -67,17 +68,21 @@ void PlayerInput::UpdateTouch() {
     const float k = engine::Time::deltaTime() * (glm::length(d) + 5.0f);
     x = engine::math::Lerp(x, n.x, k);
     y = engine::math::Lerp(y, n.y, k);
+    // A zone that blocks one side lifts only on a deliberate steer the other way, one that leaves
+    // the dead zone: the smoothed x keeps a trace of the last steer long after the finger stops, and
+    // that trace alone would lift the zone as soon as the crowd entered it.
+    const float steer = std::max(MoveAxisDeadZone, std::numeric_limits<float>::min());
     switch (moveType) {
     case MoveType::StopAll:
         x = y = 0.0f;
         break;
     case MoveType::StopRight:
         x = std::min(0.0f, x);
-        if (x < 0.0f) moveType = MoveType::None;
+        if (x <= -steer) moveType = MoveType::None;
         break;
     case MoveType::StopLeft:
         x = std::max(0.0f, x);
-        if (x > 0.0f) moveType = MoveType::None;
+        if (x >= steer) moveType = MoveType::None;
         break;
     case MoveType::None:
         break;
@@ -89,5 +94,6 @@ void PlayerInput::UpdateTouch() {
 ENGINE_REGISTER_COMPONENT(Stridewell::PlayerInput, "Stridewell.PlayerInput", engine::Behaviour) {
     t.Field("moveType", &Stridewell::PlayerInput::moveType);
     t.Field("fixedTouchField", &Stridewell::PlayerInput::fixedTouchField);
-    t.Field("MoveAxisDeadZone", &Stridewell::PlayerInput::MoveAxisDeadZone);
+    // At 1 or more nothing could ever steer.
+    t.Field("MoveAxisDeadZone", &Stridewell::PlayerInput::MoveAxisDeadZone, engine::FieldRange::From(0, 1));
 }

@@ -2,12 +2,12 @@
 
 namespace Stridewell {
 
-// Turning tuning of a fighter, serialized with its template. At most one of the two facing modes
-// is on: writing either one sets the other to its negation.
+// Turning tuning of a fighter, serialized with its template (range-checked as it loads). At most
+// one of the two facing modes is on: writing either one sets the other to its negation.
 struct RotationSettings {
-    float MinPitchAngle = -45.0f;  // clamp of the control pitch, degrees
+    float MinPitchAngle = -45.0f;  // clamp of the control pitch, degrees, within [-90, 90]
     float MaxPitchAngle = 75.0f;
-    float MinRotationSpeed = 600.0f;   // degrees per second
+    float MinRotationSpeed = 600.0f;   // degrees per second, >= 0
     float MaxRotationSpeed = 1200.0f;
 
     bool UseControlRotation() const { return _useControlRotation; }

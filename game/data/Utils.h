@@ -1,18 +1,14 @@
 #pragma once
 
-#include "engine/core/Math.h"
+#include "game/common/VectorUtil.h"
 
 namespace rookmarch::util {
 
-// Material property ids the game sets, and small vector helpers.
-class Utils {
+// Material property ids the game sets; the vector helpers (SetX/SetY/SetZ, ...) are the shared set.
+class Utils : public VectorUtil {
 public:
     static const int SHADER_COLOR;     // "_BaseColor": the boss's tint
     static const int SHADER_BASE_MAP;  // "_BaseMap": body textures of crowd members, grunts and the king
-
-    static engine::Vec3 SetX(const engine::Vec3& v, float val) { return {val, v.y, v.z}; }
-    static engine::Vec3 SetY(const engine::Vec3& v, float val) { return {v.x, val, v.z}; }
-    static engine::Vec3 SetZ(const engine::Vec3& v, float val) { return {v.x, v.y, val}; }
 };
 
 }  // namespace rookmarch::util

@@ -1,7 +1,10 @@
 #include "engine/ui/Input.h"
 
+#include "engine/core/Log.h"
+
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 using engine::Input;
@@ -109,6 +112,44 @@ TEST_F(InputTest, NamedButtonsAreHeldUntilReleased) {
 TEST_F(InputTest, EventsForUnknownFingersAreIgnored) {
     Input::FeedTouchMove(3, {1, 1});
     Input::FeedTouchUp(3, {1, 1});
+    Input::NewFrame();
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(Input::pointerTransitionCount(), 0);
+}
+
+TEST_F(InputTest, PositionsThatAreNotNumbersAreDroppedAndALiftStillLifts) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    engine::LogCapture log;
+    Input::FeedTouchDown(0, {10, 20});
+    Input::NewFrame();
+    for (Vec2 bad : {Vec2(nan, 20), Vec2(10, inf), Vec2(-inf, nan)}) {
+        Input::FeedTouchMove(0, bad);
+        Input::FeedMouseMove(bad);
+        Input::NewFrame();
+        EXPECT_EQ(Input::GetTouch(0).position, Vec2(10, 20));
+        EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vec2(0, 0));
+        EXPECT_EQ(Input::mousePosition(), Vec2(10, 20));
+        EXPECT_EQ(Input::PointerPosition(0), Vec2(10, 20));
+    }
+    EXPECT_EQ(log.Count("not a finite number"), 1) << "one line for the whole run of bad samples";
+
+    Input::FeedTouchMove(0, {15, 25});  // good again
+    Input::NewFrame();
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vec2(5, 5));
+
+    Input::FeedTouchUp(0, {nan, nan});
+    Input::NewFrame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(0).position, Vec2(15, 25));
+    ASSERT_EQ(Input::pointerTransitionCount(), 1);
+    EXPECT_FALSE(Input::GetPointerTransition(0).down);
+    EXPECT_EQ(Input::GetPointerTransition(0).position, Vec2(15, 25));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_EQ(log.Count("not a finite number"), 2) << "a new run of bad samples is told again";
+
+    // A finger that lands nowhere is not a finger.
+    Input::FeedTouchDown(1, {nan, 0});
     Input::NewFrame();
     EXPECT_EQ(Input::touchCount(), 0);
     EXPECT_EQ(Input::pointerTransitionCount(), 0);

@@ -3,6 +3,7 @@
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "game/characters/CharacterAnimator.h"
@@ -130,6 +131,64 @@ TEST_F(ItemControllerTest, DeactivatedMemberStopsFollowingUpgrades) {
     Upgrade(1, 0);
     EXPECT_EQ(go->GetComponent<ItemController>()->swordCurrentIndex, 1);
     EXPECT_EQ(go->GetComponent<ItemController>()->shieldCurrentIndex, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemControllerTest, IndexOutsideTheListKeepsTheModelsAndTheCrowdUpdating) {
+    dm->userData().SwordIndex = 0;
+    dm->userData().ShieldIndex = 0;
+    engine::GameObject* a = Member();
+    engine::GameObject* b = Member();
+    auto* ia = a->GetComponent<ItemController>();
+    auto* ib = b->GetComponent<ItemController>();
+    engine::GameObject* swordA = ia->currentSword.Get();
+    engine::GameObject* shieldA = ia->currentShield.Get();
+    ASSERT_NE(swordA, nullptr);
+    ASSERT_NE(shieldA, nullptr);
+
+    engine::LogCapture log;
+    for (int i = 0; i < 3; ++i) Upgrade(5, 7);  // both lists are shorter
+    EXPECT_EQ(log.Count("swordPrefabs"), 1) << "reported once for the whole crowd";
+    EXPECT_EQ(log.Count("shieldPrefabs"), 1);
+    EXPECT_EQ(log.Count("SwordIndex 5"), 1);
+    for (engine::GameObject* go : {a, b}) {
+        auto* items = go->GetComponent<ItemController>();
+        ASSERT_TRUE(items->currentSword);
+        EXPECT_TRUE(items->currentSword->activeSelf()) << "the old sword stays in the hand";
+        EXPECT_TRUE(items->currentShield->activeSelf());
+        EXPECT_EQ(items->swordCurrentIndex, 0);
+        EXPECT_EQ(items->shieldCurrentIndex, 0);
+        EXPECT_TRUE(go->GetComponent<Stridewell::CharacterAnimator>()->hasWeapon);
+    }
+
+    // A good index again: every member follows, the first one's old models come back from nothing.
+    Upgrade(1, 0);
+    EXPECT_EQ(ia->currentSword->name(), "sword_1");
+    EXPECT_EQ(ib->currentSword->name(), "sword_1");
+    EXPECT_EQ(ia->currentShield.Get(), shieldA);
+    Upgrade(0, 0);
+    EXPECT_EQ(ia->currentSword.Get(), swordA);
+    EXPECT_TRUE(swordA->activeSelf());
+}
+
+TEST_F(ItemControllerTest, BadIndexOnABareMemberLeavesItUnarmedUntilTheIndexIsGood) {
+    dm->userData().SwordIndex = 2;
+    engine::LogCapture log;
+    engine::GameObject* go = Member();
+    auto* items = go->GetComponent<ItemController>();
+    auto* anim = go->GetComponent<Stridewell::CharacterAnimator>();
+    EXPECT_EQ(log.Count("swordPrefabs"), 1);
+    EXPECT_FALSE(items->currentSword);
+    EXPECT_FALSE(anim->hasWeapon) << "no sword in the hand, no sword swings";
+    EXPECT_FLOAT_EQ(go->GetComponent<engine::Animator>()->GetFloat("W_value"), 0.0f);
+
+    Upgrade(1, -1);
+    ASSERT_TRUE(items->currentSword);
+    EXPECT_EQ(items->currentSword->name(), "sword_1");
+    EXPECT_TRUE(anim->hasWeapon);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // Motor rules that need no physics: control rotation, facing flags, companions, reflection.
 #include "engine/core/DataError.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/characters/Character.h"
+#include "game/characters/Controller.h"
 #include "game/characters/InterpolationCurve.h"
 #include "game/characters/Util.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <string>
 
 using engine::Vec2;
 using engine::Vec3;
@@ -131,4 +137,101 @@ TEST(CharacterReflectionTest, TemplatesSetTheSettingsClasses) {
     for (const char* name : {"Stridewell.Controller", "Stridewell.PlayerInput", "FixedTouchField", "CheckObstacle",
                              "rookmarch.controller.ColliderArea", "rookmarch.controller.TriggerController"})
         EXPECT_NE(engine::TypeRegistry::Find(name), nullptr) << name;
+}
+
+namespace {
+
+// One bad value in the template of a fighter or of the touch objects.
+struct BadFieldCase {
+    const char* type;
+    const char* json;
+    const char* place;  // the field path the error must name
+};
+
+class BadTemplateFieldTest : public ::testing::TestWithParam<BadFieldCase> {};
+
+}  // namespace
+
+TEST_P(BadTemplateFieldTest, FailsNamingFileAndFieldAndKeepsTheOldValue) {
+    const BadFieldCase c = GetParam();
+    const engine::TypeInfo* type = engine::TypeRegistry::Find(c.type);
+    ASSERT_NE(type, nullptr) << c.type;
+    const std::unique_ptr<engine::Component> owner = type->Create();
+    void* target = owner.get();
+    const nlohmann::json before = [&] {
+        nlohmann::json out;
+        engine::detail::WriteStruct(*type, target, out);
+        return out;
+    }();
+
+    engine::LoadContext ctx;
+    ctx.file = "templates/fighter.json";
+    try {
+        engine::detail::ReadStruct(*type, target, nlohmann::json::parse(c.json), ctx);
+        FAIL() << "expected a data error for " << c.json;
+    } catch (const engine::DataError& e) {
+        EXPECT_EQ(e.file(), "templates/fighter.json");
+        EXPECT_EQ(e.place(), c.place) << e.what();
+        EXPECT_NE(e.problem().find("must be"), std::string::npos) << e.what();
+    }
+    nlohmann::json after;
+    engine::detail::WriteStruct(*type, target, after);
+    EXPECT_EQ(after, before) << "the bad value never reaches the field";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadTemplateFieldTest,
+    ::testing::Values(
+        BadFieldCase{"Stridewell.Character", R"({"MovementSettings": {"MaxHorizontalSpeed": 0}})",
+                     "MovementSettings.MaxHorizontalSpeed"},
+        BadFieldCase{"Stridewell.Character", R"({"MovementSettings": {"MaxHorizontalSpeed": -8}})",
+                     "MovementSettings.MaxHorizontalSpeed"},
+        BadFieldCase{"Stridewell.Character", R"({"MovementSettings": {"JumpSpeed": 0}})", "MovementSettings.JumpSpeed"},
+        BadFieldCase{"Stridewell.Character", R"({"MovementSettings": {"JumpAbortSpeed": -1}})",
+                     "MovementSettings.JumpAbortSpeed"},
+        BadFieldCase{"Stridewell.Character", R"({"MovementSettings": {"Acceleration": -25}})",
+                     "MovementSettings.Acceleration"},
+        BadFieldCase{"Stridewell.Character", R"({"GravitySettings": {"Gravity": 0}})", "GravitySettings.Gravity"},
+        BadFieldCase{"Stridewell.Character", R"({"GravitySettings": {"GroundedGravity": -5}})",
+                     "GravitySettings.GroundedGravity"},
+        BadFieldCase{"Stridewell.Character", R"({"GravitySettings": {"MaxFallSpeed": -40}})",
+                     "GravitySettings.MaxFallSpeed"},
+        BadFieldCase{"Stridewell.Character", R"({"RotationSettings": {"MaxRotationSpeed": -1200}})",
+                     "RotationSettings.MaxRotationSpeed"},
+        BadFieldCase{"Stridewell.Character", R"({"RotationSettings": {"MinPitchAngle": -120}})",
+                     "RotationSettings.MinPitchAngle"},
+        BadFieldCase{"FixedTouchField", R"({"adjusted": 0})", "adjusted"},
+        BadFieldCase{"Stridewell.PlayerInput", R"({"MoveAxisDeadZone": 1})", "MoveAxisDeadZone"},
+        BadFieldCase{"Stridewell.PlayerInput", R"({"MoveAxisDeadZone": -0.2})", "MoveAxisDeadZone"},
+        BadFieldCase{"rookmarch.controller.ItemController", R"({"swordCurrentIndex": -2})", "swordCurrentIndex"}),
+    [](const auto& info) {
+        std::string name = info.param.place;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name + "_" + std::to_string(info.index);
+    });
+
+TEST(BadTemplateFieldTest, ControllerNumbersAreNeverNegative) {
+    const engine::TypeInfo* type = engine::TypeRegistry::Find("Stridewell.Controller");
+    ASSERT_NE(type, nullptr);
+    for (const char* field : {"damage", "armor"}) {
+        SCOPED_TRACE(field);
+        const engine::FieldInfo* f = type->FindField(field);
+        ASSERT_NE(f, nullptr);
+        engine::LoadContext ctx;
+        ctx.file = "templates/enemy.json";
+        engine::LoadContext::Scope scope(ctx, field);
+        struct Probe : Stridewell::Controller {
+            void Init() override {}
+            void OnCharacterUpdate() override {}
+            void OnCharacterFixedUpdate() override {}
+            void Death() override {}
+            void ReceiveDamage(int) override {}
+            void Attack() override {}
+            void TakeDamage() override {}
+            void Win() override {}
+        } probe;
+        EXPECT_THROW(f->read(&probe, nlohmann::json(-1), ctx), engine::DataError);
+        f->read(&probe, nlohmann::json(0), ctx);  // zero is fine: a harmless fighter, a dead one
+        EXPECT_EQ(probe.damage + probe.armor, std::string(field) == "damage" ? 200 : 1);
+    }
 }

@@ -13,7 +13,10 @@
 #include "game/characters/Controller.h"
 #include "game/characters/PlayerController.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
+#include <limits>
 
 using engine::GameObject;
 using engine::Vec3;
@@ -324,3 +327,58 @@ TEST_F(MotorTwoStepsPerFrameTest, SpeedAndTurningFollowThePhysicsStepNotTheFrame
     // Each step turns lerp(1200, 600, 0.2) = 1080 degrees/s for 0.02 s.
     EXPECT_NEAR(motor->transform()->eulerAngles().y, 2 * 1080.0f * 0.02f, 0.05f);
 }
+
+namespace {
+
+// A bad number handed to the motor by a controller, after the fighter has been running.
+struct BadCallCase {
+    const char* name;
+    void (*call)(Character&);
+    bool faceControlYaw;  // else the body turns to the movement
+};
+
+class MotorBadNumberTest : public MotorTest, public ::testing::WithParamInterface<BadCallCase> {};
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+}  // namespace
+
+TEST_P(MotorBadNumberTest, IsIgnoredOnceLoggedAndTheFighterRunsOn) {
+    Character* motor = Fighter({0, 0.05f, 0});
+    motor->RotationSettings.UseControlRotation(GetParam().faceControlYaw);
+    motor->SetControlRotation({0, 0});
+    Settle(motor);
+    motor->SetMovementInput({0, 0, 1});
+    Step(10);
+    const float zBefore = motor->transform()->position().z;
+
+    engine::LogCapture log;
+    for (int i = 0; i < 30; ++i) {
+        GetParam().call(*motor);
+        Step();
+    }
+    EXPECT_EQ(log.Count("not a finite number"), 1) << "one line, not one per frame";
+    const Vec3 p = motor->transform()->position();
+    ASSERT_TRUE(engine::math::IsFinite(p));
+    ASSERT_TRUE(engine::math::IsFinite(motor->transform()->rotation()));
+    EXPECT_GE(motor->HorizontalSpeed(), 0.0f);
+    EXPECT_LE(motor->HorizontalSpeed(), 8.0f);
+    // The last good input stays: straight ahead at full speed, 30 steps of 8 u/s.
+    EXPECT_NEAR(p.z - zBefore, 30 * 8.0f * kStep, 0.05f);
+    EXPECT_NEAR(p.x, 0.0f, 1e-3f);
+
+    // And the capsule still takes every later move.
+    motor->SetMovementInput({1, 0, 0});
+    Step(20);
+    EXPECT_GT(motor->transform()->position().x, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, MotorBadNumberTest,
+    ::testing::Values(BadCallCase{"NaNMovement", [](Character& m) { m.SetMovementInput({kNaN, 0, 1}); }, false},
+                      BadCallCase{"InfiniteMovement", [](Character& m) { m.SetMovementInput({0, 0, kInf}); }, false},
+                      BadCallCase{"NaNControlRotation", [](Character& m) { m.SetControlRotation({0, kNaN}); }, true},
+                      BadCallCase{"NaNOrientation",
+                                  [](Character& m) { m.OrientToTargetRotation({kNaN, 0, kNaN}); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,8 +1,10 @@
 #include "CharacterTestFixture.h"
 
+#include "engine/core/Log.h"
 #include "game/characters/FixedTouchField.h"
 
 #include <cmath>
+#include <limits>
 
 using engine::GameObject;
 using engine::Input;
@@ -115,17 +117,42 @@ struct SideCase {
 
 class PlayerInputSideTest : public PlayerInputTest, public ::testing::WithParamInterface<SideCase> {};
 
-TEST_P(PlayerInputSideTest, BlockedSideStaysZeroAndTheOtherSideLiftsTheZone) {
+TEST_P(PlayerInputSideTest, BlockedSideStaysZeroAndASteerTheOtherWayLiftsTheZone) {
     const SideCase c = GetParam();
     input_->moveType = c.zone;
     Press();
     for (int i = 0; i < 5; ++i) Drag({c.blockedDrag, 0});
     EXPECT_EQ(input_->x, 0.0f);
     EXPECT_EQ(input_->moveType, c.zone);
+    // The first frame of a drag the other way moves x, but not yet out of the dead zone.
     Drag({-c.blockedDrag, 0});
     EXPECT_NE(input_->x, 0.0f);
     EXPECT_EQ(input_->x > 0, c.blockedDrag < 0);
+    EXPECT_LT(std::fabs(input_->x), input_->MoveAxisDeadZone);
+    EXPECT_EQ(input_->moveType, c.zone);
+    // Once the steer leaves the dead zone it is deliberate: the zone lets go.
+    for (int i = 0; i < 3; ++i) Drag({-c.blockedDrag, 0});
+    EXPECT_GE(std::fabs(input_->x), input_->MoveAxisDeadZone);
     EXPECT_EQ(input_->moveType, MoveType::None);
+    EXPECT_EQ(input_->MoveInput().x, input_->x);
+}
+
+TEST_P(PlayerInputSideTest, LeftoverOfAnEarlierSteerDoesNotLiftTheZone) {
+    const SideCase c = GetParam();
+    Press();
+    // Steer the way the zone will allow, then hold still for a second: x decays to a trace.
+    for (int i = 0; i < 6; ++i) Drag({-c.blockedDrag, 0});
+    ASSERT_GE(std::fabs(input_->x), input_->MoveAxisDeadZone);
+    for (int i = 0; i < 60; ++i) Frame();
+    ASSERT_NE(input_->x, 0.0f);
+    ASSERT_LT(std::fabs(input_->x), 0.01f);
+
+    input_->moveType = c.zone;  // the crowd enters the zone
+    for (int i = 0; i < 30; ++i) Frame(3);
+    EXPECT_EQ(input_->moveType, c.zone) << "the trace is no steer";
+    for (int i = 0; i < 5; ++i) Drag({c.blockedDrag, 0});
+    EXPECT_EQ(input_->x, 0.0f) << "so the blocked side stays blocked";
+    EXPECT_EQ(input_->moveType, c.zone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, PlayerInputSideTest,
@@ -224,4 +251,61 @@ TEST_F(PlayerInputTest, InactiveInputDoesNotHearTheField) {
     EXPECT_EQ(input_->y, 0.0f);
     EXPECT_EQ(field_->pointerDown.ListenerCount(), 0);
     EXPECT_TRUE(field_->IsPressed());
+}
+
+TEST_F(PlayerInputTest, OnlyThePressingFingerReleasesTheField) {
+    Press();  // finger 0
+    Input::FeedTouchDown(1, {900, 900});
+    Frame();
+    EXPECT_EQ(field_->PointerId, 0) << "a second finger does not take the field over";
+    Input::FeedTouchMove(1, {100, 900});
+    Frame();
+    EXPECT_EQ(field_->TouchDist(), Vec2(0, 0)) << "nor does it steer";
+    Input::FeedTouchUp(1, {100, 900});
+    Frame();
+    EXPECT_TRUE(field_->IsPressed());
+    EXPECT_EQ(input_->MoveInput(), Vec2(0, 1)) << "the crowd keeps running";
+
+    Drag({40, 0});
+    EXPECT_NEAR(field_->TouchDist().x, 4.0f, 1e-4f);
+    Release();  // finger 0
+    EXPECT_FALSE(field_->IsPressed());
+    EXPECT_EQ(input_->MoveInput(), Vec2(0, 0));
+}
+
+TEST_F(PlayerInputTest, PressLostWithoutItsLiftGivesWayToTheNextFinger) {
+    Press();
+    Input::Reset();  // the platform dropped every touch; no lift ever comes
+    Input::FeedTouchDown(2, {300, 300});
+    Frame();
+    EXPECT_EQ(field_->PointerId, 2);
+    Input::FeedTouchUp(2, {300, 300});
+    Frame();
+    EXPECT_FALSE(field_->IsPressed());
+}
+
+TEST_F(PlayerInputTest, BrokenFingerSampleNeverPoisonsTheInput) {
+    Press();
+    Drag({30, 0});
+    engine::LogCapture log;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Input::FeedTouchMove(0, {nan, nan});
+    Frame();
+    Input::FeedTouchMove(0, {finger_.x, std::numeric_limits<float>::infinity()});
+    Frame();
+    EXPECT_EQ(log.Count("not a finite number"), 1);
+    EXPECT_TRUE(std::isfinite(input_->x));
+    EXPECT_TRUE(std::isfinite(input_->y));
+    EXPECT_EQ(field_->TouchDist(), Vec2(0, 0)) << "the finger stays where it last really was";
+
+    // The finger goes on: good samples steer again at once.
+    Drag({30, 0});
+    EXPECT_NEAR(field_->TouchDist().x, 3.0f, 1e-4f);
+    EXPECT_TRUE(std::isfinite(input_->x));
+    EXPECT_GT(input_->x, 0.0f);
+    // A lift with a broken position still lifts.
+    Input::FeedTouchUp(0, {nan, 0});
+    Frame();
+    EXPECT_FALSE(field_->IsPressed());
+    EXPECT_EQ(input_->MoveInput(), Vec2(0, 0));
 }
