@@ -78,6 +78,9 @@ private:
     void Add(Rigidbody* rb);
     void Remove(Rigidbody* rb);
     CollisionFlags Move(CharacterController& cc, const Vec3& motion);
+    void CommitMove(CharacterController& cc, PhysicsBody& self, const Vec3& start, const Vec3& pos, bool grounded,
+                    CollisionFlags flags);
+    void DispatchHits(CharacterController& cc);
     void UpdateTriggers();
     PhysicsSettings settings_;
     std::unique_ptr<PhysicsWorldImpl> impl_;
