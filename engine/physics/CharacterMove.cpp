@@ -1,6 +1,7 @@
 // Collide-and-slide for CharacterController: up (step and jump), sideways, then down (fall and ground),
 // each leg swept against the solid bodies near the capsule, after pushing the capsule out of any overlap.
 
+#include "engine/core/CallbackScope.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -300,6 +301,7 @@ void PhysicsWorld::CommitMove(CharacterController& cc, PhysicsBody& self, const 
 
 // OnControllerColliderHit once per collider bumped, to the capsule's object.
 void PhysicsWorld::DispatchHits(CharacterController& cc) {
+    CallbackScope scope;  // a callback that destroys the capsule's object frees it after the last hit
     cc.dispatching_ = true;
     for (size_t i = 0; i < cc.hits_.size(); ++i) {
         const ControllerColliderHit hit = cc.hits_[i];

@@ -1,5 +1,6 @@
 // Trigger overlaps after each step, and their enter and exit callbacks.
 
+#include "engine/core/CallbackScope.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -56,6 +57,7 @@ void PhysicsWorld::UpdateTriggers() {
     impl.previous.swap(impl.current);
     if (impl.events.empty()) return;
 
+    CallbackScope scope;  // objects destroyed by a callback are freed after the last event
     impl.dispatching = true;
     for (size_t k = 0; k < impl.events.size(); ++k) {
         if (!impl.events[k].trigger || !impl.events[k].other) continue;
