@@ -326,6 +326,8 @@ CollisionFlags PhysicsWorld::Move(CharacterController& cc, const Vec3& motion) {
                    objectStart.x, objectStart.y, objectStart.z);
         return CollisionFlags::None;
     }
+    // Moved by its transform since the last move or step: a teleport, so the trigger sweep starts here.
+    if (objectStart != self->syncedPosition || cc.center != self->syncedCenter) self->stepStart = objectStart + cc.center;
     RefreshShape(cc, *self);
     self->layer = cc.gameObject()->layer();
 

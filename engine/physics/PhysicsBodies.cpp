@@ -43,6 +43,7 @@ void AddToBullet(PhysicsWorldImpl& impl, PhysicsBody& b) {
         o->setActivationState(ISLAND_SLEEPING);
     }
     Track(impl, b);
+    b.stepStart = b.position;  // entering is not a motion through what lies on the way
 }
 
 void RemoveFromBullet(PhysicsWorldImpl& impl, PhysicsBody& b) {

@@ -50,6 +50,7 @@ struct PhysicsBody {
     // Hot in neighbour queries and sweeps: kept together at the front.
     btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};  // exact world bounds (no Bullet contact margin)
     Vec3 position{0.0f};                            // shape centre in the world, as of the last Track
+    Vec3 stepStart{0.0f};  // shape centre when the step's motion began (after the last trigger pass or a teleport)
     uint32_t gridStamp = 0;
     const GameObject* owner = nullptr;       // bodies with the same owner never touch each other
     int layer = 0;

@@ -93,6 +93,7 @@ void PhysicsWorld::SyncTransforms() {
         b.uprightAxis = UprightAxis(b);
         b.uprightBox = UprightBox(b);
         Track(impl, b);
+        b.stepStart = b.position;  // a moved transform is a teleport: no sweep through the way between
     }
     for (Rigidbody* rb : rebind_) {
         Remove(rb);

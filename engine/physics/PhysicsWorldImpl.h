@@ -95,6 +95,7 @@ public:
     int simulatedCount = 0;
 
     std::vector<TriggerOverlap> previous, current;
+    std::vector<TriggerOverlap> crossed;  // passed through during the step, outside at both ends
     std::vector<TriggerEvent> events;
     bool dispatching = false;
 
