@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/CallbackScope.h"
 #include "engine/core/Engine.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@ AnimationSystem& AnimationSystem::Require() {
 }
 
 void AnimationSystem::Animate(float dt) {
+    // An event that destroys its own object frees it after the pass, not under the animator raising it.
+    CallbackScope scope;
     passing_ = true;
     // Index loops: an event may enable another animator (appended) or disable one (blanked).
     for (size_t i = 0; i < animators_.size(); ++i)

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/CallbackScope.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Dispatcher.h"
@@ -27,6 +28,7 @@ std::string TypeNameOf(const Component* c) {
 // Runs one lifecycle callback; an exception is reported and the frame goes on.
 template <typename Fn>
 void Guard(Engine& e, Component* c, const char* callback, Fn&& fn) {
+    CallbackScope scope;
     try {
         fn();
     } catch (const DataError& ex) {
@@ -83,6 +85,7 @@ void Engine::Shutdown() {
     startQueue_.clear();
     destroyQueue_.clear();
     destroyComponentQueue_.clear();
+    destroyWhenCallbacksEnd_.clear();
     initialized_ = false;
 }
 
@@ -160,6 +163,7 @@ void Engine::QueueStart(Component* c) {
 
 void Engine::ActivateTree(GameObject* root) {
     if (!root->scene() || !root->scene()->isLive()) return;
+    CallbackScope scope;  // the objects collected below stay alive until the pass is over
     std::vector<GameObject*> objects;
     CollectTree(root, objects);
     for (GameObject* go : objects) {
@@ -173,6 +177,7 @@ void Engine::ActivateTree(GameObject* root) {
 }
 
 void Engine::DeactivateTree(GameObject* root) {
+    CallbackScope scope;
     std::vector<GameObject*> objects;
     CollectTree(root, objects);
     for (GameObject* go : objects) {
@@ -224,6 +229,7 @@ void Engine::Unlist(Component* c) {
 }
 
 void Engine::DestroyObjectTree(GameObject* object) {
+    CallbackScope scope;  // an OnDestroy that destroys more waits for this tree to be gone
     std::vector<GameObject*> objects;
     CollectTree(object, objects);
     // Disable while the hierarchy is still whole, then tear down children first.
@@ -257,10 +263,33 @@ void Engine::DestroyNow(GameObject* object) {
     // Drop it from the destroy queue too, if it is there.
     for (auto& q : destroyQueue_)
         if (q.Get() == object) q.Reset();
-    DestroyObjectTree(object);
+    if (callbackDepth_ == 0) {
+        DestroyObjectTree(object);
+        return;
+    }
+    // Inside a callback the caller (often the object itself) is still running: take the object out of
+    // play now, free it once the callbacks are over.
+    object->destroyQueued_ = true;
+    for (const auto& q : destroyWhenCallbacksEnd_)
+        if (q.Get() == object) return;
+    destroyWhenCallbacksEnd_.emplace_back(object);
+    object->SetActive(false);
+}
+
+void Engine::EndCallbacks() {
+    if (--callbackDepth_ > 0 || destroyWhenCallbacksEnd_.empty()) return;
+    ++callbackDepth_;  // what these teardowns destroy joins the list
+    for (size_t i = 0; i < destroyWhenCallbacksEnd_.size(); ++i) {
+        GameObject* go = destroyWhenCallbacksEnd_[i].Get();  // null when it went with a parent
+        destroyWhenCallbacksEnd_[i].Reset();
+        if (go) DestroyObjectTree(go);
+    }
+    destroyWhenCallbacksEnd_.clear();
+    --callbackDepth_;
 }
 
 void Engine::SceneUnloading(Scene& scene) {
+    CallbackScope scope;  // the root list below stays valid while its objects' callbacks run
     for (EngineSystem* s : systems_) s->OnSceneUnloading(scene);
     // Queued destroys inside this scene are moot now.
     for (auto& q : destroyQueue_)
@@ -343,8 +372,11 @@ void Engine::Frame(float dt) {
 
     RunStarts();
     ForEachComponent([&](Component* c) { Guard(*this, c, "Update", [&] { c->Update(); }); });
-    coroutines_.Tick();
-    tweens_->Tick(t.frameDeltaTime, dt);
+    {
+        CallbackScope scope;  // routines and tween callbacks call into behaviours too
+        coroutines_.Tick();
+        tweens_->Tick(t.frameDeltaTime, dt);
+    }
     for (EngineSystem* s : systems_) s->Animate(t.frameDeltaTime);
     ForEachComponent([&](Component* c) { Guard(*this, c, "LateUpdate", [&] { c->LateUpdate(); }); });
     for (EngineSystem* s : systems_) s->Render();
@@ -366,6 +398,7 @@ void Engine::EndOfFrame() {
         Unlist(c);
         auto& list = go->components_;
         list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& u) { return u.get() == c; }), list.end());
+        ++go->componentsVersion_;
     }
     destroyComponentQueue_.clear();
 

@@ -64,7 +64,12 @@ public:
     void DeactivateTree(GameObject* root); // OnDisable for what just became inactive
     void QueueDestroy(GameObject* object);
     void QueueDestroy(Component* component);
+    // Destroys at once, or, while callbacks run, deactivates it at once and frees it when the outermost
+    // callback returns (see CallbackScope).
     void DestroyNow(GameObject* object);
+    // Callback nesting, kept by CallbackScope.
+    void BeginCallbacks() { ++callbackDepth_; }
+    void EndCallbacks();
     void QueueStart(Component* c);
     void NotifyEnabled(Component* c, bool enabled);
     void SceneUnloading(Scene& scene);
@@ -106,6 +111,8 @@ private:
     std::vector<Component*> startQueue_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
+    int callbackDepth_ = 0;
+    std::vector<Ref<GameObject>> destroyWhenCallbacksEnd_;  // DestroyImmediate from inside a callback
     bool needsCompact_ = false;
     float fixedAccumulator_ = 0;
     std::vector<std::pair<const Component*, const char*>> reported_;

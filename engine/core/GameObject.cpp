@@ -75,6 +75,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     component->owner_ = this;
     Component* raw = component.get();
     components_.push_back(std::move(component));
+    ++componentsVersion_;
     Engine::Get().OnComponentAdded(raw);
     return raw;
 }

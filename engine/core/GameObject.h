@@ -83,6 +83,9 @@ public:
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added or removed: lets a cache of this object's components
+    // (animation event receivers, say) know it is stale without walking the list.
+    uint32_t componentsVersion() const { return componentsVersion_; }
 
 private:
     friend class Scene;
@@ -103,6 +106,7 @@ private:
     int sceneIndex_ = -1;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t componentsVersion_ = 0;
 };
 
 template <typename T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
@@ -110,7 +114,9 @@ template <typename T> T* Component::GetComponent() const { return owner_->GetCom
 // Destruction happens at the end of the frame; refs read null from then on.
 void Destroy(GameObject* object);
 void Destroy(Component* component);
-// Destroys at once, without waiting for the end of the frame. For tools and teardown.
+// Destroys at once, without waiting for the end of the frame. For tools and teardown. Called from inside
+// a callback (its own OnTriggerEnter, say) it deactivates the object at once and frees it as soon as the
+// callbacks in progress have returned.
 void DestroyImmediate(GameObject* object);
 
 // Copies a whole object tree (a template or a live object), remapping references inside the copy.

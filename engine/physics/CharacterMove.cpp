@@ -1,6 +1,7 @@
 // Collide-and-slide for CharacterController: up (step and jump), sideways, then down (fall and ground),
 // each leg swept against the solid bodies near the capsule, after pushing the capsule out of any overlap.
 
+#include "engine/core/CallbackScope.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -176,69 +177,47 @@ struct MoveContext {
     }
 };
 
-}  // namespace
-
-CollisionFlags PhysicsWorld::Move(CharacterController& cc, const Vec3& motion) {
-    PhysicsBody* self = cc.body_;
-    if (!math::IsFinite(motion)) {
-        Log::Error("physics: {}: motion ({}, {}, {}) is not finite; move refused", Describe(cc), motion.x, motion.y,
-                   motion.z);
-        return CollisionFlags::None;
-    }
-    if (!self) return CollisionFlags::None;
-    PhysicsWorldImpl& impl = *impl_;
-    Transform* t = cc.transform();
-    const Vec3 objectStart = t->position();
-    if (!math::IsFinite(objectStart) || !math::IsFinite(cc.center)) {
-        Log::Error("physics: {}: position ({}, {}, {}) or centre is not finite; move refused", Describe(cc),
-                   objectStart.x, objectStart.y, objectStart.z);
-        return CollisionFlags::None;
-    }
-    // Size changes since the last step apply from this move on.
-    {
-        ShapeDesc desc;
-        desc.kind = ColliderShape::Kind::Capsule;
-        desc.radius = cc.radius;
-        desc.halfSegment = std::max(0.0f, 0.5f * cc.height - cc.radius);
-        desc.axis = 1;
-        std::string why;
-        const bool same = desc == self->shapeDesc && cc.radius > 0 && cc.height > 0;
-        if (same || ComputeShape(cc, desc, why)) {
-            self->badShapeLogged = false;
-            if (!(desc == self->shapeDesc)) {
-                std::unique_ptr<btCollisionShape> shape = MakeShape(desc);
-                self->object->setCollisionShape(shape.get());
-                self->shape = std::move(shape);
-                self->shapeDesc = desc;
-            }
-        } else if (!self->badShapeLogged) {
-            self->badShapeLogged = true;
-            Log::Error("physics: {}: {}; keeping its last valid shape", Describe(cc), why);
+// Size changes since the last step apply from this move on.
+void RefreshShape(CharacterController& cc, PhysicsBody& self) {
+    ShapeDesc desc;
+    desc.kind = ColliderShape::Kind::Capsule;
+    desc.radius = cc.radius;
+    desc.halfSegment = std::max(0.0f, 0.5f * cc.height - cc.radius);
+    desc.axis = 1;
+    std::string why;
+    const bool same = desc == self.shapeDesc && cc.radius > 0 && cc.height > 0;
+    if (same || ComputeShape(cc, desc, why)) {
+        self.badShapeLogged = false;
+        if (!(desc == self.shapeDesc)) {
+            std::unique_ptr<btCollisionShape> shape = MakeShape(desc);
+            self.object->setCollisionShape(shape.get());
+            self.shape = std::move(shape);
+            self.shapeDesc = desc;
         }
+    } else if (!self.badShapeLogged) {
+        self.badShapeLogged = true;
+        Log::Error("physics: {}: {}; keeping its last valid shape", Describe(cc), why);
     }
-    self->layer = cc.gameObject()->layer();
+}
 
-    const float skin = std::isfinite(cc.skinWidth) ? std::max(cc.skinWidth, 1e-4f) : 0.08f;
-    const float stepOffset = std::isfinite(cc.stepOffset) ? std::max(cc.stepOffset, 0.0f) : 0.0f;
-    const float slope = std::isfinite(cc.slopeLimit) ? math::Clamp(cc.slopeLimit, 0.0f, 90.0f) : 45.0f;
-    MoveContext m{impl, cc, *self, self->shapeDesc.radius, self->shapeDesc.halfSegment, skin,
-                  std::cos(slope * math::kDeg2Rad), std::max(1, impl.settings.maxSlideIterations), !cc.dispatching_, cc.hits_};
-    if (m.record) cc.hits_.clear();
-
-    Vec3 pos = objectStart + cc.center;
-    const Vec3 start = pos;
-
-    // Everything solid the move could reach.
-    const float across = std::sqrt(motion.x * motion.x + motion.z * motion.z) + 2.0f * skin + 0.01f;
-    const float upDown = std::fabs(motion.y) + stepOffset + 3.0f * skin + 0.01f;
+// Everything solid the move could reach, into impl.candidates.
+void GatherCandidates(MoveContext& m, const Vec3& pos, const Vec3& motion, float stepOffset) {
+    const float across = std::sqrt(motion.x * motion.x + motion.z * motion.z) + 2.0f * m.skin + 0.01f;
+    const float upDown = std::fabs(motion.y) + stepOffset + 3.0f * m.skin + 0.01f;
     const btVector3 ext = m.Extent() + btVector3(across, upDown, across);
+    PhysicsWorldImpl& impl = m.impl;
+    const PhysicsBody& self = m.self;
     impl.candidates.clear();
     impl.QueryBounds(ToBt(pos) - ext, ToBt(pos) + ext, impl.candidates);
-    std::erase_if(impl.candidates, [&](const PhysicsBody* b) { return b->trigger || !impl.MayTouch(*self, *b); });
+    std::erase_if(impl.candidates, [&](const PhysicsBody* b) { return b->trigger || !impl.MayTouch(self, *b); });
+}
 
-    m.Depenetrate(pos);
-    const Vec3 recovered = pos;
-
+// The three legs from the recovered position: up (jump and step), sideways, down (fall and ground). A step
+// that lands on ground too steep to stand on is undone and the legs run again without it. Returns whether
+// the move ended on walkable ground; pos is where it ended.
+bool RunLegs(MoveContext& m, const Vec3& recovered, const Vec3& motion, float stepOffset, Vec3& pos) {
+    const CharacterController& cc = m.cc;
+    const float skin = m.skin;
     const bool tiny = glm::length(motion) < std::max(cc.minMoveDistance, 0.0f);
     const Vec3 side = tiny ? Vec3{0.0f} : Vec3{motion.x, 0.0f, motion.z};
     const float rise = tiny ? 0.0f : std::max(motion.y, 0.0f);
@@ -247,7 +226,7 @@ CollisionFlags PhysicsWorld::Move(CharacterController& cc, const Vec3& motion) {
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         // Steps are climbed only from the ground, and not while jumping.
-        const bool stepping = attempt == 0 && cc.grounded_ && rise == 0.0f && stepOffset > 0.0f &&
+        const bool stepping = attempt == 0 && cc.isGrounded() && rise == 0.0f && stepOffset > 0.0f &&
                               glm::dot(side, side) > kEpsilon * kEpsilon;
         pos = recovered;
         m.flags = CollisionFlags::None;
@@ -296,32 +275,80 @@ CollisionFlags PhysicsWorld::Move(CharacterController& cc, const Vec3& motion) {
         }
         break;
     }
-    if (grounded) m.flags |= CollisionFlags::Below;
+    return grounded;
+}
 
-    // Commit.
+}  // namespace
+
+// The capsule ends at pos (its centre): the object, the Bullet body and the broadphase follow; the
+// controller's velocity, ground and flags are those of this move.
+void PhysicsWorld::CommitMove(CharacterController& cc, PhysicsBody& self, const Vec3& start, const Vec3& pos,
+                              bool grounded, CollisionFlags flags) {
+    Transform* t = cc.transform();
     t->SetPosition(pos - cc.center);
-    self->object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
-    self->object->setInterpolationWorldTransform(self->object->getWorldTransform());
-    self->syncedPosition = t->position();
-    self->syncedCenter = cc.center;
-    Track(impl, *self);
+    self.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
+    self.object->setInterpolationWorldTransform(self.object->getWorldTransform());
+    self.syncedPosition = t->position();
+    self.syncedCenter = cc.center;
+    Track(*impl_, self);
 
     // Outside a frame (tools, tests) no time has passed: measure over the fixed step.
     const float dt = Time::deltaTime() > 0 ? Time::deltaTime() : Time::fixedDeltaTime();
     cc.velocity_ = dt > 0 ? (pos - start) / dt : Vec3{0.0f};
     cc.grounded_ = grounded;
-    cc.flags_ = m.flags;
+    cc.flags_ = flags;
+}
 
-    if (m.record && !cc.hits_.empty()) {
-        cc.dispatching_ = true;
-        for (size_t i = 0; i < cc.hits_.size(); ++i) {
-            const ControllerColliderHit hit = cc.hits_[i];
-            if (!hit.collider->inWorld()) continue;  // deactivated by an earlier callback
-            SendToObject(&cc, "OnControllerColliderHit", [&](Component& c) { c.OnControllerColliderHit(hit); });
-            if (!cc.inWorld()) break;
-        }
-        cc.dispatching_ = false;
+// OnControllerColliderHit once per collider bumped, to the capsule's object.
+void PhysicsWorld::DispatchHits(CharacterController& cc) {
+    CallbackScope scope;  // a callback that destroys the capsule's object frees it after the last hit
+    cc.dispatching_ = true;
+    for (size_t i = 0; i < cc.hits_.size(); ++i) {
+        const ControllerColliderHit hit = cc.hits_[i];
+        if (!hit.collider->inWorld()) continue;  // deactivated by an earlier callback
+        SendToObject(&cc, "OnControllerColliderHit", [&](Component& c) { c.OnControllerColliderHit(hit); });
+        if (!cc.inWorld()) break;
     }
+    cc.dispatching_ = false;
+}
+
+CollisionFlags PhysicsWorld::Move(CharacterController& cc, const Vec3& motion) {
+    PhysicsBody* self = cc.body_;
+    if (!math::IsFinite(motion)) {
+        Log::Error("physics: {}: motion ({}, {}, {}) is not finite; move refused", Describe(cc), motion.x, motion.y,
+                   motion.z);
+        return CollisionFlags::None;
+    }
+    if (!self) return CollisionFlags::None;
+    const Vec3 objectStart = cc.transform()->position();
+    if (!math::IsFinite(objectStart) || !math::IsFinite(cc.center)) {
+        Log::Error("physics: {}: position ({}, {}, {}) or centre is not finite; move refused", Describe(cc),
+                   objectStart.x, objectStart.y, objectStart.z);
+        return CollisionFlags::None;
+    }
+    // Moved by its transform since the last move or step: a teleport, so the trigger sweep starts here.
+    if (objectStart != self->syncedPosition || cc.center != self->syncedCenter) self->stepStart = objectStart + cc.center;
+    RefreshShape(cc, *self);
+    self->layer = cc.gameObject()->layer();
+
+    PhysicsWorldImpl& impl = *impl_;
+    const float skin = std::isfinite(cc.skinWidth) ? std::max(cc.skinWidth, 1e-4f) : 0.08f;
+    const float stepOffset = std::isfinite(cc.stepOffset) ? std::max(cc.stepOffset, 0.0f) : 0.0f;
+    const float slope = std::isfinite(cc.slopeLimit) ? math::Clamp(cc.slopeLimit, 0.0f, 90.0f) : 45.0f;
+    MoveContext m{impl, cc, *self, self->shapeDesc.radius, self->shapeDesc.halfSegment, skin,
+                  std::cos(slope * math::kDeg2Rad), std::max(1, impl.settings.maxSlideIterations), !cc.dispatching_, cc.hits_};
+    if (m.record) cc.hits_.clear();
+
+    const Vec3 start = objectStart + cc.center;
+    Vec3 pos = start;
+    GatherCandidates(m, pos, motion, stepOffset);
+    m.Depenetrate(pos);
+    const Vec3 recovered = pos;
+    const bool grounded = RunLegs(m, recovered, motion, stepOffset, pos);
+    if (grounded) m.flags |= CollisionFlags::Below;
+
+    CommitMove(cc, *self, start, pos, grounded, m.flags);
+    if (m.record && !cc.hits_.empty()) DispatchHits(cc);
     return m.flags;
 }
 

@@ -50,6 +50,7 @@ struct PhysicsBody {
     // Hot in neighbour queries and sweeps: kept together at the front.
     btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};  // exact world bounds (no Bullet contact margin)
     Vec3 position{0.0f};                            // shape centre in the world, as of the last Track
+    Vec3 stepStart{0.0f};  // shape centre when the step's motion began (after the last trigger pass or a teleport)
     uint32_t gridStamp = 0;
     const GameObject* owner = nullptr;       // bodies with the same owner never touch each other
     int layer = 0;
@@ -114,6 +115,14 @@ std::string Describe(const Component& c);
 // The world shape of a collider; false (with the reason) for sizes that are not positive and finite.
 bool ComputeShape(const Collider& c, ShapeDesc& out, std::string& why);
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& d);
+// The object whose colliders count as one body: the nearest one (self or parent) with a Rigidbody or
+// a CharacterController, else the collider's own object.
+const GameObject* OwnerOf(const GameObject* go);
+// Where the shape sits for an object at (p, q) with scale s.
+btTransform ShapeTransform(const PhysicsBody& b, const Vec3& p, const Quat& q, const Vec3& s, const Vec3& center);
+// Whether the body's current rotation keeps a box turned about Y only, or a capsule's axis along Y.
+bool UprightBox(const PhysicsBody& b);
+bool UprightAxis(const PhysicsBody& b);
 // Refreshes the exact bounds from the object's world transform.
 void UpdateBounds(PhysicsBody& b);
 // After a body moved: refreshes its exact bounds and, when they leave its grown bounds, the broadphase

@@ -23,8 +23,10 @@ class PhysicsWorldImpl;
 // sends trigger enter and exit. Everything iterates in the order colliders entered the world.
 //
 // Triggers: an overlap between a trigger and a solid collider or capsule starts when their shapes first
-// intersect after a step, and ends when they no longer do. Both objects are told (the trigger's object
-// gets the other collider, the other's object gets the trigger). Colliders on the same body (same
+// intersect after a step, and ends when they no longer do. A capsule or rigid body that passes right
+// through a trigger within one step (outside it at both ends, fast or thin) gets the enter and the exit
+// in that step; a moved transform is a teleport and passes through nothing. Both objects are told (the
+// trigger's object gets the other collider, the other's object gets the trigger). Colliders on the same body (same
 // object, or under the same Rigidbody / CharacterController) never trigger each other. A collider that
 // leaves the world (disabled, deactivated, destroyed) ends its overlaps silently: no exit is sent to
 // either side, and it gets a fresh enter if it comes back inside.
@@ -78,7 +80,11 @@ private:
     void Add(Rigidbody* rb);
     void Remove(Rigidbody* rb);
     CollisionFlags Move(CharacterController& cc, const Vec3& motion);
+    void CommitMove(CharacterController& cc, PhysicsBody& self, const Vec3& start, const Vec3& pos, bool grounded,
+                    CollisionFlags flags);
+    void DispatchHits(CharacterController& cc);
     void UpdateTriggers();
+    void SweepFastBodies();
     PhysicsSettings settings_;
     std::unique_ptr<PhysicsWorldImpl> impl_;
     std::vector<Rigidbody*> rebind_;  // bodies to rebuild after a sync pass

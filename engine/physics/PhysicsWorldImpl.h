@@ -4,6 +4,7 @@
 
 #include "engine/physics/BodyGrid.h"
 #include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsSettings.h"
 
 #include <array>
 #include <cstdint>
@@ -94,6 +95,7 @@ public:
     int simulatedCount = 0;
 
     std::vector<TriggerOverlap> previous, current;
+    std::vector<TriggerOverlap> crossed;  // passed through during the step, outside at both ends
     std::vector<TriggerEvent> events;
     bool dispatching = false;
 
@@ -101,5 +103,17 @@ public:
     std::vector<PhysicsBody*> candidates;
     std::vector<PhysicsBody*> queryScratch;
 };
+
+// Shared by the files of the world (bodies entering and leaving, the step).
+namespace phys {
+void AddToBullet(PhysicsWorldImpl& impl, PhysicsBody& b);
+void RemoveFromBullet(PhysicsWorldImpl& impl, PhysicsBody& b);
+// Drops a body's trigger overlaps, and its pending events while they are being sent.
+void ForgetOverlaps(PhysicsWorldImpl& impl, const PhysicsBody* b);
+void ReadTransform(const Transform* t, Vec3& p, Quat& q, Vec3& s);
+void SetMassProps(PhysicsBody& b, const Rigidbody& rb);
+// Drag, gravity and mass of a Rigidbody pushed to its Bullet body.
+void ApplyBodySettings(PhysicsBody& b, const Rigidbody& rb, const Vec3& gravity);
+}  // namespace phys
 
 }  // namespace engine

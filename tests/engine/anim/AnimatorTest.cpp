@@ -176,3 +176,58 @@ TEST_F(AnimTest, EventThatDisablesItsAnimatorMidPassIsSafe) {
     EXPECT_EQ(AnimationSystem::Require().animatorCount(), 1);
     EXPECT_EQ(b->GetComponent<EventProbe>()->pings, 1);
 }
+
+namespace {
+// Answers the turn clip's "Ping" by destroying its own object at once, then goes on using itself.
+class Vanisher : public Behaviour {
+public:
+    int pings = 0;
+    void Ping() {
+        DestroyImmediate(gameObject());
+        ++pings;
+    }
+};
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(Vanisher, "tests.Vanisher", Behaviour) { t.Method("Ping", &Vanisher::Ping); }
+
+TEST_F(AnimTest, EventThatDestroysItsOwnObjectAtOnceIsSafe) {
+    GameObject* a = GameObject::Create("Doomed");
+    Skeleton::BuildOnto(a, AssetDatabase::Get().Load<SkeletonDescription>("skeletons/stick.json"));
+    a->AddComponent<Vanisher>();
+    a->AddComponent<EventProbe>();
+    a->AddComponent<Animator>()->SetController("controllers/table.json");
+    GameObject* b = MakeRig("skeletons/stick.json", "controllers/table.json");
+    a->GetComponent<Animator>()->Play("B");
+    b->GetComponent<Animator>()->Play("B");
+    Ref<GameObject> ref(a);
+    Ref<EventProbe> probe(a->GetComponent<EventProbe>());
+    Step(1);
+    EXPECT_FALSE(ref) << "freed after the animation pass";
+    EXPECT_EQ(b->GetComponent<EventProbe>()->pings, 1) << "the other rig still got its event";
+    Step(8);
+    EXPECT_EQ(b->GetComponent<EventProbe>()->pings, 2);
+}
+
+TEST_F(AnimTest, EventsReachBehavioursAddedAfterTheController) {
+    // A fighter built in code: the animator and its controller first, the behaviours afterwards.
+    LogCapture log;
+    GameObject* go = GameObject::Create("Built");
+    Skeleton::BuildOnto(go, AssetDatabase::Get().Load<SkeletonDescription>("skeletons/stick.json"));
+    auto* animator = go->AddComponent<Animator>();
+    animator->SetController("controllers/table.json");
+    animator->Play("B");
+    auto* first = go->AddComponent<EventProbe>();
+    Step(1);
+    EXPECT_EQ(first->pings, 1);
+    EXPECT_EQ(log.Count("'Ping'"), 0) << "nothing to report: the receiver was there when it fired";
+    EXPECT_EQ(log.Count("'Nobody'"), 1) << "the swing clip's unanswered event still is";
+
+    // One removed and another added later: the event follows the components present when it fires.
+    Destroy(first);
+    Step(1);
+    auto* second = go->AddComponent<EventProbe>();
+    Step(6);  // the loop wraps: Ping at 0, Count at 0.5
+    EXPECT_EQ(second->pings, 1);
+    EXPECT_EQ(second->countSum, 5);
+}

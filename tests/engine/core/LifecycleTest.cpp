@@ -265,3 +265,59 @@ TEST_F(EngineTest, DataErrorInAwakeIsKeptForTheApp) {
     EXPECT_FALSE(Engine::Get().TakeDataError().has_value()) << "taken once";
     EXPECT_EQ(log.Count("tables/levels.json"), 1);
 }
+
+namespace {
+// Destroys its own object at once from a callback, then keeps using itself, as game code does.
+class SelfDestroyer : public Behaviour {
+public:
+    bool inAwake = false;
+    int after = 0;
+    void Awake() override {
+        if (inAwake) Vanish();
+    }
+    void Update() override { Vanish(); }
+    void Vanish() {
+        DestroyImmediate(gameObject());
+        ++after;
+        EXPECT_FALSE(gameObject()->activeSelf()) << "out of play at once";
+        Journal::Lines().push_back("after:" + std::to_string(after));
+    }
+};
+}  // namespace
+
+TEST_F(EngineTest, DestroyImmediateOfItselfInsideItsOwnCallbackFreesItAfterTheCallback) {
+    Recorder* r = MakeRecorder("d");
+    Recorder* kid = MakeRecorder("k", r->transform());
+    r->gameObject()->AddComponent<SelfDestroyer>();
+    Ref<GameObject> ref(r->gameObject());
+    Ref<Recorder> kidRef(kid);
+    Recorder* other = MakeRecorder("o");
+    Step();
+    EXPECT_FALSE(ref) << "gone once its Update returned";
+    EXPECT_FALSE(kidRef);
+    EXPECT_EQ(Journal::Count("after:1"), 1);
+    EXPECT_EQ(Journal::Count("d:OnDisable"), 1);
+    EXPECT_EQ(Journal::Count("d:OnDestroy"), 1);
+    EXPECT_EQ(Journal::Count("k:OnDestroy"), 1);
+    EXPECT_LT(Journal::IndexOf("d:OnDisable"), Journal::IndexOf("after:1")) << "deactivated before the call returns";
+    EXPECT_LT(Journal::IndexOf("after:1"), Journal::IndexOf("d:OnDestroy"));
+    Step();
+    EXPECT_EQ(other->updates, 2) << "the rest of the scene goes on";
+
+    // From Awake, while the activation pass is still walking the object's components.
+    Journal::Clear();
+    GameObject* go = GameObject::Create("w");
+    go->SetActive(false);
+    go->AddComponent<SelfDestroyer>()->inAwake = true;
+    go->AddComponent<Recorder>()->label = "w";
+    Ref<GameObject> wref(go);
+    go->SetActive(true);
+    EXPECT_FALSE(wref);
+    EXPECT_EQ(Journal::Count("after:1"), 1);
+    EXPECT_EQ(Journal::Count("w:Awake"), 0) << "the later component of a destroyed object is not woken";
+    // Outside any callback it is as immediate as ever.
+    GameObject* plain = GameObject::Create("p");
+    Ref<GameObject> pref(plain);
+    DestroyImmediate(plain);
+    EXPECT_FALSE(pref);
+}

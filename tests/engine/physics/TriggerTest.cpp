@@ -1,5 +1,7 @@
 #include "PhysicsTestFixture.h"
 
+#include "engine/physics/Rigidbody.h"
+
 using namespace engine;
 
 namespace {
@@ -117,4 +119,85 @@ TEST_F(PhysicsTest, ACallbackThatDeactivatesTheOtherSideStopsItsEvents) {
     EXPECT_TRUE(ra->lines.empty());
     EXPECT_TRUE(rb->lines.empty());
     EXPECT_EQ(world->triggerOverlapCount(), 0);
+}
+
+namespace {
+
+// Runs a thin capsule or a small cannon ball through a thin trigger at 30 m/s, 20 times with the start
+// shifted a little each time, and counts what the trigger and the runner were told.
+struct Crossings {
+    int triggerEnters = 0, triggerExits = 0, runnerEnters = 0, runnerExits = 0;
+};
+
+}  // namespace
+
+TEST_F(PhysicsTest, FastThinBodiesPassingThroughATriggerEnterAndExitIt) {
+    struct Case {
+        const char* what;
+        bool ball;  // a sphere on a rigid body; else a capsule moved by its controller
+        float radius;
+    };
+    const Case cases[] = {{"capsule 0.15 m", false, 0.15f}, {"capsule 0.1 m", false, 0.1f},
+                          {"capsule 0.5 m", false, 0.5f},  {"cannon ball 0.1 m", true, 0.1f}};
+    const float speed = 30.0f, dt = 0.02f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Floor();
+        GameObject* gate = Box("Gate", {0, 1.1f, 0}, {4, 2, 0.2f}, "Trigger", true);  // 0.2 m thick
+        auto* gateRec = gate->AddComponent<PhysicsRecorder>();
+        Crossings n;
+        for (int i = 0; i < 20; ++i) {
+            const float startZ = -2.0f - 0.031f * i;
+            GameObject* runner = GameObject::Create("Runner");
+            runner->SetActive(false);
+            PhysicsRecorder* rec = runner->AddComponent<PhysicsRecorder>();
+            if (c.ball) {
+                runner->transform()->SetPosition({0, 1, startZ});
+                runner->AddComponent<SphereCollider>()->radius = c.radius;
+                auto* rb = runner->AddComponent<Rigidbody>();
+                rb->useGravity = false;
+                runner->SetActive(true);
+                rb->SetVelocity({0, 0, speed});
+                Step(8);
+            } else {
+                runner->transform()->SetPosition({0, 0.5f, startZ});
+                auto* cc = runner->AddComponent<CharacterController>();
+                cc->radius = c.radius;
+                cc->height = 1.0f;
+                cc->center = {0, 0.5f, 0};
+                runner->SetActive(true);
+                for (int k = 0; k < 8; ++k) {
+                    cc->Move({0, 0, speed * dt});
+                    Step();
+                }
+            }
+            ASSERT_GT(runner->transform()->position().z, 2.0f) << "run " << i << " went past the gate";
+            n.runnerEnters += rec->Count("Enter:Gate");
+            n.runnerExits += rec->Count("Exit:Gate");
+            DestroyImmediate(runner);
+        }
+        n.triggerEnters = gateRec->Count("Enter:Runner");
+        n.triggerExits = gateRec->Count("Exit:Runner");
+        EXPECT_EQ(n.triggerEnters, 20);
+        EXPECT_EQ(n.triggerExits, 20);
+        EXPECT_EQ(n.runnerEnters, 20);
+        EXPECT_EQ(n.runnerExits, 20);
+        EXPECT_EQ(world->triggerOverlapCount(), 0);
+    }
+}
+
+TEST_F(PhysicsTest, ATeleportAcrossATriggerPassesThroughNothing) {
+    Floor();
+    GameObject* gate = Box("Gate", {0, 1.1f, 0}, {4, 2, 0.2f}, "Trigger", true);
+    auto* gateRec = gate->AddComponent<PhysicsRecorder>();
+    CharacterController* cc = Capsule("Fighter", {0, 0.1f, -3});
+    Step();
+    cc->transform()->SetPosition({0, 0.1f, 3});  // set straight, then moving on
+    cc->Move({0, -0.05f, 0.05f});
+    Step();
+    cc->transform()->SetPosition({0, 0.1f, -3});  // and back, with no move at all
+    Step();
+    EXPECT_TRUE(gateRec->lines.empty()) << gateRec->lines.front();
 }

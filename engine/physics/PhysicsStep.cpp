@@ -1,0 +1,146 @@
+// One physics step: colliders follow their transforms, rigid bodies simulate and write theirs back.
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace engine {
+
+using namespace phys;
+
+void PhysicsWorld::PhysicsStep(float dt) { Step(dt); }
+
+void PhysicsWorld::SyncTransforms() {
+    PhysicsWorldImpl& impl = *impl_;
+    rebind_.clear();
+    for (size_t i = 0; i < impl.bodies.size(); ++i) {
+        PhysicsBody& b = *impl.bodies[i];
+        if (CharacterController* cc = b.controller) {
+            // Capsules are upright and unscaled: only their position and size matter.
+            b.layer = cc->gameObject()->layer();
+            const Vec3 p = cc->transform()->position();
+            ShapeDesc desc = b.shapeDesc;
+            desc.radius = cc->radius;
+            desc.halfSegment = std::max(0.0f, 0.5f * cc->height - cc->radius);
+            const bool sized = desc == b.shapeDesc || !(cc->radius > 0 && cc->height > 0) ||
+                               !std::isfinite(cc->radius) || !std::isfinite(cc->height);
+            if (sized && p == b.syncedPosition && cc->center == b.syncedCenter) continue;
+        }
+        const Transform* t = b.collider ? b.collider->transform() : b.rigidbody->transform();
+        Vec3 p, s;
+        Quat q;
+        ReadTransform(t, p, q, s);
+        const Vec3 center = b.collider ? b.collider->center : Vec3{0.0f};
+        if (!math::IsFinite(p) || !math::IsFinite(q) || !math::IsFinite(s) || !math::IsFinite(center)) {
+            if (!b.badTransformLogged) {
+                b.badTransformLogged = true;
+                Log::Error("physics: {}: position, rotation or centre is not finite; it stays where it was",
+                           b.collider ? Describe(*b.collider) : Describe(*b.rigidbody));
+            }
+            continue;
+        }
+        b.badTransformLogged = false;
+        bool changed = false;
+        if (Collider* c = b.collider) {
+            b.layer = c->gameObject()->layer();
+            const bool trigger = b.controller ? false : c->isTrigger;
+            if (trigger != b.trigger) {
+                RemoveFromBullet(impl, b);
+                b.trigger = trigger;
+                AddToBullet(impl, b);
+                if (b.rigidbody && trigger) rebind_.push_back(b.rigidbody);
+                changed = true;
+            }
+            ShapeDesc desc;
+            std::string why;
+            if (ComputeShape(*c, desc, why)) {
+                b.badShapeLogged = false;
+                if (!(desc == b.shapeDesc)) {
+                    std::unique_ptr<btCollisionShape> shape = MakeShape(desc);
+                    b.object->setCollisionShape(shape.get());
+                    b.shape = std::move(shape);
+                    b.shapeDesc = desc;
+                    if (b.rigidbody && b.kind == BodyKind::Dynamic) SetMassProps(b, *b.rigidbody);
+                    changed = true;
+                }
+            } else if (!b.badShapeLogged) {
+                b.badShapeLogged = true;
+                Log::Error("physics: {}: {}; keeping its last valid shape", Describe(*c), why);
+            }
+        }
+        if (Rigidbody* rb = b.rigidbody) {
+            if ((b.kind == BodyKind::Kinematic) != rb->isKinematic) rebind_.push_back(rb);
+            else ApplyBodySettings(b, *rb, impl.gravity);
+        }
+        if (!changed && p == b.syncedPosition && q == b.syncedRotation && s == b.syncedScale && center == b.syncedCenter)
+            continue;
+        b.object->setWorldTransform(ShapeTransform(b, p, q, s, center));
+        b.object->setInterpolationWorldTransform(b.object->getWorldTransform());
+        if (b.kind == BodyKind::Dynamic) b.object->activate(true);
+        b.syncedPosition = p;
+        b.syncedRotation = q;
+        b.syncedScale = s;
+        b.syncedCenter = center;
+        b.uprightAxis = UprightAxis(b);
+        b.uprightBox = UprightBox(b);
+        Track(impl, b);
+        b.stepStart = b.position;  // a moved transform is a teleport: no sweep through the way between
+    }
+    for (Rigidbody* rb : rebind_) {
+        Remove(rb);
+        if (rb->isActiveAndEnabled()) Add(rb);
+    }
+    rebind_.clear();
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    PhysicsWorldImpl& impl = *impl_;
+    if (Physics::gravity != impl.gravity && math::IsFinite(Physics::gravity)) {
+        impl.gravity = Physics::gravity;
+        impl.world->setGravity(ToBt(impl.gravity));
+        for (auto& b : impl.bodies)
+            if (b->rigidbody && b->kind == BodyKind::Dynamic && b->rigidbody->useGravity) {
+                b->object->setGravity(ToBt(impl.gravity));
+                b->object->activate(true);
+            }
+    }
+    SyncTransforms();
+    if (impl.simulatedCount > 0) {
+        impl.world->stepSimulation(dt, 0, dt);
+    } else {
+        // Nothing simulated: no contact pairs are needed, only a tidy tree for the queries.
+        btDbvt& moving = impl.broadphase.m_sets[0];
+        moving.optimizeIncremental(1 + (moving.m_leaves * impl.broadphase.m_dupdates) / 100);
+    }
+
+    // Simulated bodies write their objects' transforms.
+    for (size_t i = 0; i < impl.bodies.size(); ++i) {
+        PhysicsBody& b = *impl.bodies[i];
+        if (b.kind != BodyKind::Dynamic || !b.object->isActive()) continue;
+        const btTransform& x = b.object->getWorldTransform();
+        const Quat q = FromBt(x.getRotation());
+        const Vec3 center = b.collider ? b.collider->center : Vec3{0.0f};
+        Transform* t = b.rigidbody->transform();
+        const Vec3 p = FromBt(x.getOrigin()) - q * (center * b.syncedScale);
+        if (!math::IsFinite(p) || !math::IsFinite(q)) continue;
+        t->SetPositionAndRotation(p, q);
+        b.syncedPosition = t->position();
+        b.syncedRotation = t->rotation();
+        b.uprightAxis = UprightAxis(b);
+        b.uprightBox = UprightBox(b);
+        Track(impl, b);
+    }
+    UpdateTriggers();
+}
+
+}  // namespace engine

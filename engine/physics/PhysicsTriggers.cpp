@@ -1,0 +1,153 @@
+// Trigger overlaps after each step, and their enter and exit callbacks. A body that moved further in the
+// step than its own thickness is also swept along its motion, so that a trigger it passed right through
+// (outside at both ends) is entered and exited in that step.
+
+#include "engine/core/CallbackScope.h"
+#include "engine/physics/CapsuleMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+
+#include <algorithm>
+
+namespace engine {
+
+using namespace phys;
+
+namespace {
+
+bool BoundsOverlap(const PhysicsBody& a, const PhysicsBody& b) {
+    return a.aabbMin.x() <= b.aabbMax.x() && b.aabbMin.x() <= a.aabbMax.x() && a.aabbMin.y() <= b.aabbMax.y() &&
+           b.aabbMin.y() <= a.aabbMax.y() && a.aabbMin.z() <= b.aabbMax.z() && b.aabbMin.z() <= a.aabbMax.z();
+}
+
+// Half the thinnest extent of a shape. Moving less than this, the shapes at the two ends of the motion
+// overlap and between them cover what the motion swept, bar a sliver at the sides.
+float InnerRadius(const ShapeDesc& d) {
+    if (d.kind == ColliderShape::Kind::Box) return std::min(d.halfExtents.x, std::min(d.halfExtents.y, d.halfExtents.z));
+    return d.radius;
+}
+
+// Whether body m, moving in a straight line from `from` to where it is now (keeping its current rotation),
+// touches o on the way.
+bool SweepTouches(const PhysicsBody& m, const Vec3& from, const PhysicsBody& o) {
+    const Vec3 motion = m.Position() - from;
+    const float length = glm::length(motion);
+    if (!(length > 0.0f)) return false;
+    const Vec3 dir = motion / length;
+    float t;
+    Vec3 n;
+    if (m.Upright()) {
+        const float h = m.shapeDesc.halfSegment, r = m.shapeDesc.radius;
+        if (o.Upright())
+            return capsule::SweepPoint(from, dir, length, o.Position(), h + o.shapeDesc.halfSegment,
+                                       r + o.shapeDesc.radius, t, n);
+        if (o.uprightBox)
+            return capsule::SweepBox(o.ToLocal(from - o.Position()), o.ToLocal(dir), length, o.shapeDesc.halfExtents,
+                                     h, r, t, n);
+    }
+    btTransform start = m.object->getWorldTransform();
+    start.setOrigin(ToBt(from));
+    const btTransform& end = m.object->getWorldTransform();
+    btCollisionWorld::ClosestConvexResultCallback cb(start.getOrigin(), end.getOrigin());
+    btCollisionWorld::objectQuerySingle(static_cast<const btConvexShape*>(m.object->getCollisionShape()), start, end,
+                                        o.object.get(), o.object->getCollisionShape(), o.object->getWorldTransform(),
+                                        cb, 0.0f);
+    return cb.hasHit();
+}
+
+// The triggers a fast solid body touched on its way from `from`, into impl.crossed.
+void CollectCrossings(PhysicsWorldImpl& impl, PhysicsBody& m, const Vec3& from) {
+    btVector3 back = ToBt(from - m.Position());
+    btVector3 lo = back, hi = back;
+    lo.setMin(btVector3(0, 0, 0));
+    hi.setMax(btVector3(0, 0, 0));
+    impl.queryScratch.clear();
+    impl.QueryBounds(m.aabbMin + lo, m.aabbMax + hi, impl.queryScratch);
+    for (PhysicsBody* trigger : impl.queryScratch) {
+        if (!trigger->trigger || !trigger->collider || !impl.MayTouch(*trigger, m)) continue;
+        if (SweepTouches(m, from, *trigger)) impl.crossed.push_back({trigger->serial, m.serial, trigger, &m});
+    }
+}
+
+}  // namespace
+
+// Capsules and simulated bodies that moved further than their thickness since the last pass: what they
+// passed through. Every body's motion starts afresh from here.
+void PhysicsWorld::SweepFastBodies() {
+    PhysicsWorldImpl& impl = *impl_;
+    impl.crossed.clear();
+    for (size_t i = 0; i < impl.bodies.size(); ++i) {
+        PhysicsBody& m = *impl.bodies[i];
+        const Vec3 from = m.stepStart;
+        m.stepStart = m.position;
+        if (!m.collider || m.trigger || (m.kind != BodyKind::Character && m.kind != BodyKind::Dynamic)) continue;
+        const Vec3 d = m.position - from;
+        const float inner = InnerRadius(m.shapeDesc);
+        if (glm::dot(d, d) > inner * inner) CollectCrossings(impl, m, from);
+    }
+    std::sort(impl.crossed.begin(), impl.crossed.end());
+    impl.crossed.erase(std::unique(impl.crossed.begin(), impl.crossed.end()), impl.crossed.end());
+}
+
+void PhysicsWorld::UpdateTriggers() {
+    PhysicsWorldImpl& impl = *impl_;
+    impl.current.clear();
+    // Each trigger asks the tree for what its bounds touch, then tests the shapes exactly.
+    for (size_t t = 0; t < impl.bodies.size(); ++t) {
+        PhysicsBody* trigger = impl.bodies[t].get();
+        if (!trigger->trigger || !trigger->collider) continue;
+        impl.queryScratch.clear();
+        impl.QueryBounds(trigger->aabbMin, trigger->aabbMax, impl.queryScratch);
+        for (PhysicsBody* other : impl.queryScratch) {
+            if (other->trigger || !impl.MayTouch(*trigger, *other) || !BoundsOverlap(*trigger, *other)) continue;
+            ContactResult r;
+            if (impl.Distance(*trigger, *other, r) && r.distance < 0.0f)
+                impl.current.push_back({trigger->serial, other->serial, trigger, other});
+        }
+    }
+    std::sort(impl.current.begin(), impl.current.end());
+    SweepFastBodies();
+
+    impl.events.clear();
+    size_t i = 0, j = 0;
+    const auto& prev = impl.previous;
+    const auto& cur = impl.current;
+    while (i < prev.size() || j < cur.size()) {
+        if (j == cur.size() || (i < prev.size() && prev[i] < cur[j])) {
+            impl.events.push_back({prev[i].trigger->collider, prev[i].other->collider, false});
+            ++i;
+        } else if (i == prev.size() || cur[j] < prev[i]) {
+            impl.events.push_back({cur[j].trigger->collider, cur[j].other->collider, true});
+            ++j;
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    // Passed right through: neither inside before nor inside now, so the merge above saw nothing.
+    for (const TriggerOverlap& x : impl.crossed) {
+        if (std::binary_search(prev.begin(), prev.end(), x) || std::binary_search(cur.begin(), cur.end(), x)) continue;
+        impl.events.push_back({x.trigger->collider, x.other->collider, true});
+        impl.events.push_back({x.trigger->collider, x.other->collider, false});
+    }
+    impl.previous.swap(impl.current);
+    if (impl.events.empty()) return;
+
+    CallbackScope scope;  // objects destroyed by a callback are freed after the last event
+    impl.dispatching = true;
+    for (size_t k = 0; k < impl.events.size(); ++k) {
+        if (!impl.events[k].trigger || !impl.events[k].other) continue;
+        Collider* trigger = impl.events[k].trigger;
+        Collider* other = impl.events[k].other;
+        const bool enter = impl.events[k].enter;
+        const char* name = enter ? "OnTriggerEnter" : "OnTriggerExit";
+        SendToObject(trigger, name, [&](Component& c) { enter ? c.OnTriggerEnter(*other) : c.OnTriggerExit(*other); });
+        if (!impl.events[k].trigger || !impl.events[k].other) continue;  // a callback took one out of the world
+        SendToObject(other, name, [&](Component& c) { enter ? c.OnTriggerEnter(*trigger) : c.OnTriggerExit(*trigger); });
+    }
+    impl.dispatching = false;
+    impl.events.clear();
+}
+
+}  // namespace engine
