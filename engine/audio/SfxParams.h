@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,6 +8,11 @@
 namespace engine {
 
 enum class SfxWave { Square, Saw, Sine, Triangle, Noise };
+
+// Bounds the parser holds a description to. With every time clamped as noted below a layer lasts
+// at most 20 s (delay 5 + attack, sustain and decay 5 each), so a whole sound stays a quick render.
+inline constexpr size_t kMaxSfxLayers = 16;  // layers in one sound
+inline constexpr size_t kMaxSfxNotes = 64;   // entries of one layer's "notes"
 
 // One retro-style voice. Times are seconds, frequencies Hz, slides octaves per second.
 // The parser clamps every field to the range noted here.
@@ -28,7 +34,7 @@ struct SfxParams {
     float deltaSlide = 0.0f;      // [-400, 400] change of slide per second
     float vibratoDepth = 0.0f;    // [0, 12] semitones
     float vibratoSpeed = 6.0f;    // [0, 50] Hz
-    std::vector<float> notes;     // each [-48, 48] semitones, stepped through every noteLength
+    std::vector<float> notes;     // each [-48, 48] semitones, stepped through every noteLength; at most kMaxSfxNotes
     float noteLength = 0.1f;      // [0.01, 2]
 
     // Square duty cycle.
@@ -51,7 +57,7 @@ struct SfxParams {
 
 // A whole sound: one or more layers mixed together.
 struct SoundDescription {
-    std::vector<SfxParams> layers;
+    std::vector<SfxParams> layers;  // 1..kMaxSfxLayers
     // A seamless loop: the length becomes whole repeats (or whole periods) and the tail is crossfaded into the head.
     bool loop = false;
 };

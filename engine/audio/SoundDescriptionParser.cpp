@@ -1,6 +1,7 @@
 #include "engine/audio/SoundDescriptionParser.h"
 
 #include "engine/core/DataError.h"
+#include "engine/core/JsonParse.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -86,6 +87,8 @@ struct Reader {
             }
             if (key == "notes") {
                 if (!value.is_array()) throw DataError(file, place, "expected an array of semitone offsets");
+                if (value.size() > kMaxSfxNotes)
+                    throw DataError(file, place, fmt::format("at most {} notes, found {}", kMaxSfxNotes, value.size()));
                 p.notes.clear();
                 for (size_t i = 0; i < value.size(); ++i)
                     p.notes.push_back(Number(value[i], fmt::format("{}[{}]", place, i), -48.0f, 48.0f));
@@ -127,6 +130,8 @@ SoundDescription ParseSoundDescription(const Json& json, const std::string& file
         return d;
     }
     if (!layers->is_array() || layers->empty()) throw DataError(file, "layers", "expected a non-empty array of layers");
+    if (layers->size() > kMaxSfxLayers)
+        throw DataError(file, "layers", fmt::format("at most {} layers, found {}", kMaxSfxLayers, layers->size()));
     for (size_t i = 0; i < layers->size(); ++i) {
         const Json& layer = (*layers)[i];
         const std::string place = fmt::format("layers[{}]", i);
@@ -140,23 +145,7 @@ SoundDescription ParseSoundDescription(const Json& json, const std::string& file
 
 SoundDescription ParseSoundDescriptionText(const std::string& text, const std::string& file,
                                            std::vector<std::string>& notices) {
-    Json json;
-    try {
-        json = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // nlohmann reports a byte offset; turn it into a line and column for the designer.
-        const size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        int line = 1, column = 1;
-        for (size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        throw DataError(file, "", "JSON syntax error", line, column);
-    }
+    const Json json = ParseJsonText(text, file);
     return ParseSoundDescription(json, file, notices);
 }
 

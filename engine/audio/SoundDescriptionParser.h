@@ -9,7 +9,8 @@
 
 namespace engine {
 
-// Reads a sound description. Wrong types or unknown wave names throw DataError naming the file and field;
+// Reads a sound description. Wrong types, unknown wave names and more layers or notes than SfxParams.h
+// allows throw DataError naming the file and field;
 // values out of range are clamped, and each clamp or unknown field adds one notice line.
 //
 // {"wave": "square", "frequency": 660, "slide": -2, "decay": 0.2}           one voice

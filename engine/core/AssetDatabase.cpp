@@ -1,6 +1,7 @@
 #include "engine/core/AssetDatabase.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/ObjectLoader.h"
 #include "engine/core/Scene.h"
 
@@ -63,21 +64,7 @@ std::string AssetDatabase::ReadText(const std::string& path) const {
 }
 
 nlohmann::json AssetDatabase::ParseJson(const std::string& text, const std::string& file) {
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // Turn the byte offset into a line and column a designer can jump to.
-        int line = 1, col = 1;
-        const size_t end = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        for (size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') { ++line; col = 1; }
-            else ++col;
-        }
-        std::string what = e.what();
-        // Drop the library's own prefix; keep its description.
-        if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-        throw DataError(file, "", what, line, col);
-    }
+    return ParseJsonText(text, file);
 }
 
 const nlohmann::json& AssetDatabase::LoadJson(const std::string& path) {

@@ -41,9 +41,17 @@ void Guard(Engine& e, Component* c, const char* callback, Fn&& fn) {
     }
 }
 
+// Depth first, parents before children, children in order. Iterative: hierarchies may be deeper
+// than the call stack.
 void CollectTree(GameObject* root, std::vector<GameObject*>& out) {
-    out.push_back(root);
-    for (Transform* c : root->transform()->children()) CollectTree(c->gameObject(), out);
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        out.push_back(go);
+        const auto& kids = go->transform()->children();
+        for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.push_back((*k)->gameObject());
+    }
 }
 }  // namespace
 

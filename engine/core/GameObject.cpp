@@ -38,16 +38,29 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return go;
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent())
-        if (!t->gameObject()->activeSelf_) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const auto expected = [](const GameObject* go) {
+        const Transform* p = go->transform_->parent();
+        return go->activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
+    };
+    if (activeInHierarchy_ == expected(this)) return;
+    // Only objects below a change can differ; a subtree that already agrees is left alone.
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        const bool active = expected(go);
+        if (go->activeInHierarchy_ == active) continue;
+        go->activeInHierarchy_ = active;
+        for (Transform* c : go->transform_->children()) stack.push_back(c->gameObject());
+    }
 }
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     const bool parentActive = !transform_->parent() || transform_->parent()->gameObject()->activeInHierarchy();
     activeSelf_ = value;
+    RefreshActiveInHierarchy();
     if (!parentActive || !scene_->isLive()) return;
     if (value) Engine::Get().ActivateTree(this);
     else Engine::Get().DeactivateTree(this);
@@ -63,11 +76,17 @@ void GameObject::OnParentChanged(bool wasActive) {
 }
 
 void GameObject::MoveToScene(Scene& target) {
-    if (scene_ == &target) return;
-    std::unique_ptr<GameObject> self = scene_->Release(this);
-    scene_ = &target;
-    target.Adopt(std::move(self));
-    for (Transform* c : transform_->children()) c->gameObject()->MoveToScene(target);
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        if (go->scene_ == &target) continue;
+        std::unique_ptr<GameObject> owned = go->scene_->Release(go);
+        go->scene_ = &target;
+        target.Adopt(std::move(owned));
+        const auto& kids = go->transform_->children();
+        for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.push_back((*k)->gameObject());
+    }
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {

@@ -39,7 +39,8 @@ public:
     Scene* scene() const { return scene_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // This object and every parent are active (cached, so asking is cheap at any depth).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
 
     // Components
@@ -64,18 +65,20 @@ public:
             if (T* c = t->gameObject()->GetComponent<T>()) return c;
         return nullptr;
     }
+    // Depth first, this object first; inactive subtrees are skipped unless asked for.
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy()) return nullptr;
-        if (T* c = GetComponent<T>()) return c;
-        for (Transform* child : transform_->children())
-            if (T* c = child->gameObject()->GetComponentInChildren<T>(includeInactive)) return c;
-        return nullptr;
+        T* found = nullptr;
+        VisitTree(includeInactive, [&](const GameObject& go) {
+            found = go.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
     }
     template <typename T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy()) return;
-        GetComponents<T>(out);
-        for (Transform* child : transform_->children())
-            child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+        VisitTree(includeInactive, [&](const GameObject& go) {
+            go.GetComponents<T>(out);
+            return true;
+        });
     }
     template <typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
@@ -96,11 +99,31 @@ private:
     GameObject(Scene& scene, std::string name);
     void OnParentChanged(bool wasActiveInHierarchy);
     void MoveToScene(Scene& target);
+    // Brings the cached activeInHierarchy of this object and its subtree up to date after a change
+    // of an active flag or a parent.
+    void RefreshActiveInHierarchy();
+    // Calls visit(object) in depth-first order until it returns false. Iterative: hierarchies may be
+    // deeper than the call stack.
+    template <typename Visit> void VisitTree(bool includeInactive, Visit&& visit) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        std::vector<const GameObject*> stack{this};
+        while (!stack.empty()) {
+            const GameObject* go = stack.back();
+            stack.pop_back();
+            if (!visit(*go)) return;
+            const auto& kids = go->transform_->children();
+            for (auto k = kids.rbegin(); k != kids.rend(); ++k) {
+                const GameObject* child = (*k)->gameObject();
+                if (includeInactive || child->activeInHierarchy_) stack.push_back(child);
+            }
+        }
+    }
 
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // activeSelf_ of this object and every parent
     bool destroyQueued_ = false;
     Scene* scene_ = nullptr;
     int sceneIndex_ = -1;

@@ -10,7 +10,10 @@
 
 namespace engine {
 
-void Lifecycle::SetActiveFlag(GameObject& object, bool active) { object.activeSelf_ = active; }
+void Lifecycle::SetActiveFlag(GameObject& object, bool active) {
+    object.activeSelf_ = active;
+    object.RefreshActiveInHierarchy();
+}
 
 GameObject* Lifecycle::CloneTree(const GameObject& original, Scene& scene, Transform* parent, bool* originalActive) {
     CloneMap map;
@@ -40,6 +43,7 @@ GameObject* Lifecycle::CloneTree(const GameObject& original, Scene& scene, Trans
             ct->parent_ = it.parent;
             it.parent->children_.push_back(ct);
         }
+        copy->activeInHierarchy_ = copy->activeSelf_ && (!it.parent || it.parent->gameObject()->activeInHierarchy_);
         ct->localPosition_ = st->localPosition_;
         ct->localRotation_ = st->localRotation_;
         ct->localScale_ = st->localScale_;

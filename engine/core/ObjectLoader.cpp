@@ -11,6 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <vector>
+
 namespace engine {
 
 using nlohmann::json;
@@ -108,9 +111,8 @@ void ReadHeader(const json& j, GameObject& go, LoadContext& ctx) {
 
 const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "transform", "components", "children", "template"};
 
-}  // namespace
-
-GameObject* ObjectLoader::Build(const json& j, Scene& scene, Transform* parent, LoadContext& ctx) {
+// One object without its children, left inactive; `active` receives the flag it asks for.
+GameObject* BuildOne(const json& j, Scene& scene, Transform* parent, LoadContext& ctx, bool& active) {
     if (!j.is_object()) ctx.Fail("expected an object, found " + detail::JsonTypeName(j));
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool known = false;
@@ -122,7 +124,7 @@ GameObject* ObjectLoader::Build(const json& j, Scene& scene, Transform* parent, 
     }
 
     GameObject* go = nullptr;
-    bool active = true;
+    active = true;
     const json* tpl = Member(j, "template");
     if (tpl) {
         LoadContext::Scope s(ctx, "template");
@@ -131,8 +133,8 @@ GameObject* ObjectLoader::Build(const json& j, Scene& scene, Transform* parent, 
         go = Lifecycle::CloneTree(*proto, scene, parent, &active);
     } else {
         go = GameObject::CreateIn(scene, "GameObject");
-        if (parent) go->transform()->SetParent(parent, false);
         Lifecycle::SetActiveFlag(*go, false);
+        if (parent) go->transform()->SetParent(parent, false);
     }
     if (!ctx.root && !ctx.scene) ctx.root = go;
 
@@ -143,16 +145,51 @@ GameObject* ObjectLoader::Build(const json& j, Scene& scene, Transform* parent, 
     }
     if (const json* v = Member(j, "transform")) ReadTransform(*v, *go->transform(), ctx);
     if (const json* v = Member(j, "components")) ReadComponents(*v, *go, ctx, tpl != nullptr);
-    if (const json* v = Member(j, "children")) {
-        LoadContext::Scope s(ctx, "children");
-        if (!v->is_array()) ctx.Fail("expected an array");
-        for (size_t i = 0; i < v->size(); ++i) {
-            LoadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
-            Build((*v)[i], scene, go->transform(), ctx);
+    return go;
+}
+
+}  // namespace
+
+GameObject* ObjectLoader::Build(const json& j, Scene& scene, Transform* parent, LoadContext& ctx) {
+    // Depth first with a stack of its own: a description may nest deeper than the call stack.
+    struct Item {
+        const json* j;
+        Transform* parent;
+        size_t placeDepth;  // length of the parent's place in ctx.path
+        size_t index;       // in the parent's "children"
+    };
+    struct Flag {
+        GameObject* go;
+        bool active;
+    };
+    const size_t base = ctx.path.size();
+    std::vector<Item> stack{{&j, parent, base, 0}};
+    std::vector<Flag> flags;
+    GameObject* first = nullptr;
+    while (!stack.empty()) {
+        const Item item = stack.back();
+        stack.pop_back();
+        ctx.path.resize(item.placeDepth);
+        if (item.j != &j) {
+            ctx.path.push_back("children");
+            ctx.path.push_back("[" + std::to_string(item.index) + "]");
+        }
+        bool active = true;
+        GameObject* go = BuildOne(*item.j, scene, item.parent, ctx, active);
+        if (!first) first = go;
+        flags.push_back({go, active});
+        if (const json* v = Member(*item.j, "children")) {
+            if (!v->is_array()) {
+                LoadContext::Scope s(ctx, "children");
+                ctx.Fail("expected an array");
+            }
+            for (size_t i = v->size(); i-- > 0;) stack.push_back({&(*v)[i], go->transform(), ctx.path.size(), i});
         }
     }
-    Lifecycle::SetActiveFlag(*go, active);
-    return go;
+    ctx.path.resize(base);
+    // Every object stayed inactive while the tree was built; children take their flags first, as before.
+    for (auto f = flags.rbegin(); f != flags.rend(); ++f) Lifecycle::SetActiveFlag(*f->go, f->active);
+    return first;
 }
 
 GameObject* ObjectLoader::LoadTree(const json& j, Scene& scene, Transform* parent, const std::string& file) {

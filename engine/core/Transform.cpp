@@ -10,28 +10,61 @@ namespace engine {
 
 Transform::Transform() {}
 
+namespace {
+
+// Scratch stacks for the hierarchy walks; they keep their capacity, so a walk allocates nothing
+// once the deepest hierarchy has been seen. Hierarchies can be deeper than the call stack allows.
+std::vector<Transform*>& DirtyStack() {
+    thread_local std::vector<Transform*> stack;
+    return stack;
+}
+std::vector<const Transform*>& WorldChain() {
+    thread_local std::vector<const Transform*> chain;
+    return chain;
+}
+
+// Objects are usually destroyed last child first, so look from the back.
+void EraseChild(std::vector<Transform*>& children, Transform* child) {
+    for (size_t i = children.size(); i-- > 0;) {
+        if (children[i] == child) {
+            children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 Transform::~Transform() {
     // Children are destroyed by their object; here only the links go.
-    if (parent_) {
-        auto& sib = parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    if (parent_) EraseChild(parent_->children_, this);
+    for (Transform* c : children_) {
+        c->parent_ = nullptr;
+        if (c->gameObject()) c->gameObject()->RefreshActiveInHierarchy();
     }
-    for (Transform* c : children_) c->parent_ = nullptr;
 }
 
 void Transform::MarkDirty() {
     // Invariant: a dirty transform has only dirty descendants, so we can stop early.
     if (dirty_) return;
     dirty_ = true;
-    for (Transform* c : children_) c->MarkDirty();
+    if (children_.empty()) return;
+    std::vector<Transform*>& stack = DirtyStack();
+    const size_t base = stack.size();
+    stack.insert(stack.end(), children_.begin(), children_.end());
+    while (stack.size() > base) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->dirty_) continue;
+        t->dirty_ = true;
+        stack.insert(stack.end(), t->children_.begin(), t->children_.end());
+    }
 }
 
-void Transform::UpdateWorld() const {
-    if (!dirty_) return;
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
+void Transform::RefreshWorld() const {
+    const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1.0f), localScale_);
     if (parent_) {
-        parent_->UpdateWorld();
         world_ = parent_->world_ * local;
         worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
     } else {
@@ -39,6 +72,22 @@ void Transform::UpdateWorld() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+}
+
+void Transform::UpdateWorld() const {
+    if (!dirty_) return;
+    if (!parent_ || !parent_->dirty_) {
+        RefreshWorld();
+        return;
+    }
+    // Dirty ancestors refresh from the topmost down.
+    std::vector<const Transform*>& chain = WorldChain();
+    const size_t base = chain.size();
+    for (const Transform* t = this; t && t->dirty_; t = t->parent_) chain.push_back(t);
+    while (chain.size() > base) {
+        chain.back()->RefreshWorld();
+        chain.pop_back();
+    }
 }
 
 void Transform::SetLocalPosition(const Vec3& p) { localPosition_ = p; MarkDirty(); }
@@ -101,8 +150,10 @@ void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees)
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
-    for (Transform* p = newParent; p; p = p->parent_)
-        if (p == this) throw std::invalid_argument("cannot parent '" + name() + "' under its own child");
+    // Only a transform with children can be asked to go under one of them.
+    if (!children_.empty())
+        for (Transform* p = newParent; p; p = p->parent_)
+            if (p == this) throw std::invalid_argument("cannot parent '" + name() + "' under its own child");
     const bool wasActive = gameObject()->activeInHierarchy();
     const Vec3 wp = position();
     const Quat wr = rotation();
@@ -122,14 +173,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 void Transform::SetParentRaw(Transform* p) {
-    if (parent_) {
-        auto& sib = parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-    }
+    if (parent_) EraseChild(parent_->children_, this);
     parent_ = p;
     if (p) p->children_.push_back(this);
     dirty_ = false;
     MarkDirty();
+    if (gameObject()) gameObject()->RefreshActiveInHierarchy();
 }
 
 Transform* Transform::GetChild(int index) const {

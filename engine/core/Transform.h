@@ -69,6 +69,7 @@ private:
     friend class Lifecycle;
     void MarkDirty();
     void UpdateWorld() const;
+    void RefreshWorld() const;  // from the parent's world values, which must be current
     void SetParentRaw(Transform* p);  // no lifecycle, no world-position keeping
     friend class Engine;
 

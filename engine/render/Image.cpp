@@ -1,14 +1,14 @@
 #include "engine/render/Image.h"
 
+#include <png.h>
+
 // Static so the stb code stays private to this file and cannot clash with another user of stb.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO_WARNINGS
-#include <stb_image.h>
+// stb only writes here (screenshots); reading goes through libpng.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,27 +16,59 @@
 
 namespace engine {
 
+namespace {
+
+constexpr std::array<unsigned char, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// Frees libpng's decoder state however decoding ends.
+struct PngReadGuard {
+    png_image& image;
+    ~PngReadGuard() { png_image_free(&image); }
+};
+
+} // namespace
+
+bool DecodePng(const std::vector<uint8_t>& bytes, Image& out, std::string& error) {
+    if (bytes.size() < kPngSignature.size() ||
+        std::memcmp(bytes.data(), kPngSignature.data(), kPngSignature.size()) != 0) {
+        error = "not a PNG file (textures are PNG)";
+        return false;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    PngReadGuard guard{image};
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+        error = std::string("not a readable PNG (") + image.message + ")";
+        return false;
+    }
+    // Checked before any pixel memory is asked for: the header alone decides the size.
+    if (image.width == 0 || image.height == 0 || image.width > kMaxImageSize || image.height > kMaxImageSize) {
+        error = "PNG is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                "; textures are 1 to " + std::to_string(kMaxImageSize) + " pixels a side";
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    Image decoded;
+    decoded.width = static_cast<int>(image.width);
+    decoded.height = static_cast<int>(image.height);
+    decoded.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, decoded.pixels.data(), 0, nullptr) == 0) {
+        error = std::string("not a readable PNG (") + image.message + ")";
+        return false;
+    }
+    out = std::move(decoded);
+    return true;
+}
+
 bool LoadImageFile(const std::filesystem::path& file, Image& out, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot open file";
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    unsigned char* data =
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-    if (data == nullptr) {
-        error = std::string("not a readable image (") + stbi_failure_reason() + ")";
-        return false;
-    }
-    out.width = w;
-    out.height = h;
-    out.pixels.assign(data, data + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(data);
-    return true;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return DecodePng(bytes, out, error);
 }
 
 bool WritePng(const std::filesystem::path& file, const Image& image, std::string& error) {

@@ -3,8 +3,13 @@
 #include <glm/gtc/constants.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/DataError.h"
+
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <stdexcept>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace engine::Primitives {
@@ -102,25 +107,48 @@ void Disc(MeshBuilder& b, float radius, float y, float normalY, int slices) {
     }
 }
 
-float Number(const nlohmann::json& d, const char* key, float fallback) {
-    if (!d.contains(key)) {
-        return fallback;
+// Field readers for descriptions: every failure names the file and the field.
+float FloatValue(const nlohmann::json& v, const std::string& file, const std::string& place) {
+    if (!v.is_number()) {
+        throw DataError(file, place, "expected a number");
     }
-    if (!d[key].is_number()) {
-        throw std::runtime_error(std::string("field \"") + key + "\" must be a number");
+    const double x = v.get<double>();
+    if (!std::isfinite(x) || std::fabs(x) > std::numeric_limits<float>::max()) {
+        throw DataError(file, place, "number out of range");
     }
-    return d[key].get<float>();
+    return static_cast<float>(x);
 }
 
-glm::vec3 Vector(const nlohmann::json& d, const char* key, glm::vec3 fallback) {
+float Number(const nlohmann::json& d, const char* key, float fallback, const std::string& file) {
+    return d.contains(key) ? FloatValue(d[key], file, key) : fallback;
+}
+
+// A whole number in [min, max]; the bounds keep a mistyped count from asking for gigabytes.
+int Count(const nlohmann::json& d, const char* key, int fallback, int min, int max, const std::string& file) {
     if (!d.contains(key)) {
         return fallback;
     }
     const nlohmann::json& v = d[key];
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
-        throw std::runtime_error(std::string("field \"") + key + "\" must be an array of 3 numbers");
+    const double x = v.is_number() ? v.get<double>() : 0.0;
+    if (!v.is_number() || x != std::floor(x) || x < min || x > max) {
+        throw DataError(file, key, fmt::format("expected a whole number {}..{}, found {}", min, max, v.dump()));
     }
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    return static_cast<int>(x);
+}
+
+glm::vec3 Vector(const nlohmann::json& d, const char* key, glm::vec3 fallback, const std::string& file) {
+    if (!d.contains(key)) {
+        return fallback;
+    }
+    const nlohmann::json& v = d[key];
+    if (!v.is_array() || v.size() != 3) {
+        throw DataError(file, key, "expected an array of 3 numbers");
+    }
+    glm::vec3 out;
+    for (int i = 0; i < 3; ++i) {
+        out[i] = FloatValue(v[static_cast<size_t>(i)], file, fmt::format("{}[{}]", key, i));
+    }
+    return out;
 }
 
 } // namespace
@@ -270,32 +298,36 @@ MeshPtr Quad(float width, float height) {
 
 MeshPtr FromDescription(const nlohmann::json& d, const std::string& name) {
     if (!d.is_object() || !d.contains("primitive") || !d["primitive"].is_string()) {
-        throw std::runtime_error("expected an object with a \"primitive\" name");
+        throw DataError(name, "primitive", "expected an object with a \"primitive\" name");
     }
     const std::string kind = d["primitive"].get<std::string>();
+    const auto number = [&](const char* key, float fallback) { return Number(d, key, fallback, name); };
+    const auto count = [&](const char* key, int fallback, int min, int max) {
+        return Count(d, key, fallback, min, max, name);
+    };
     MeshPtr mesh;
     if (kind == "box") {
-        mesh = Box(Vector(d, "size", glm::vec3(1.0f)));
+        mesh = Box(Vector(d, "size", glm::vec3(1.0f), name));
     } else if (kind == "rounded_box") {
-        mesh = RoundedBox(Vector(d, "size", glm::vec3(1.0f)), Number(d, "radius", 0.1f),
-                          static_cast<int>(Number(d, "segments", 3)));
+        mesh = RoundedBox(Vector(d, "size", glm::vec3(1.0f), name), number("radius", 0.1f),
+                          count("segments", 3, 1, kMaxRoundSegments));
     } else if (kind == "sphere") {
-        mesh = Sphere(Number(d, "radius", 0.5f), static_cast<int>(Number(d, "slices", 24)),
-                      static_cast<int>(Number(d, "stacks", 16)));
+        mesh = Sphere(number("radius", 0.5f), count("slices", 24, kMinSlices, kMaxSlices),
+                      count("stacks", 16, kMinStacks, kMaxStacks));
     } else if (kind == "capsule") {
-        mesh = Capsule(Number(d, "radius", 0.5f), Number(d, "height", 2.0f), static_cast<int>(Number(d, "slices", 20)),
-                       static_cast<int>(Number(d, "cap_stacks", 6)));
+        mesh = Capsule(number("radius", 0.5f), number("height", 2.0f), count("slices", 20, kMinSlices, kMaxSlices),
+                       count("cap_stacks", 6, 1, kMaxCapStacks));
     } else if (kind == "cylinder") {
-        mesh = Cylinder(Number(d, "radius", 0.5f), Number(d, "height", 2.0f), static_cast<int>(Number(d, "slices", 24)));
+        mesh = Cylinder(number("radius", 0.5f), number("height", 2.0f), count("slices", 24, kMinSlices, kMaxSlices));
     } else if (kind == "cone") {
-        mesh = Cone(Number(d, "radius", 0.5f), Number(d, "height", 1.0f), static_cast<int>(Number(d, "slices", 24)));
+        mesh = Cone(number("radius", 0.5f), number("height", 1.0f), count("slices", 24, kMinSlices, kMaxSlices));
     } else if (kind == "plane") {
-        mesh = Plane(Number(d, "width", 10.0f), Number(d, "depth", 10.0f), static_cast<int>(Number(d, "subdivisions", 1)));
+        mesh = Plane(number("width", 10.0f), number("depth", 10.0f), count("subdivisions", 1, 1, kMaxSubdivisions));
     } else if (kind == "quad") {
-        mesh = Quad(Number(d, "width", 1.0f), Number(d, "height", 1.0f));
+        mesh = Quad(number("width", 1.0f), number("height", 1.0f));
     } else {
-        throw std::runtime_error("unknown primitive \"" + kind +
-                                 "\" (box, rounded_box, sphere, capsule, cylinder, cone, plane, quad)");
+        throw DataError(name, "primitive",
+                        "unknown primitive \"" + kind + "\" (box, rounded_box, sphere, capsule, cylinder, cone, plane, quad)");
     }
     // Rename: the asset path reads better in messages and stats than the generator's name.
     return std::make_shared<Mesh>(name, mesh->Vertices(), mesh->Indices());

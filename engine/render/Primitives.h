@@ -26,8 +26,19 @@ MeshPtr Plane(float width = 10.0f, float depth = 10.0f, int subdivisions = 1);
 // On XY, facing -Z (towards a camera looking along +Z); used by particles.
 MeshPtr Quad(float width = 1.0f, float height = 1.0f);
 
+// Bounds on the counts a description may ask for; far past any mesh a designer draws, and small
+// enough that a typo cannot ask for gigabytes.
+inline constexpr int kMinSlices = 3;          // "slices": around the Y axis
+inline constexpr int kMaxSlices = 256;
+inline constexpr int kMinStacks = 2;          // "stacks": a sphere, pole to pole
+inline constexpr int kMaxStacks = 256;
+inline constexpr int kMaxCapStacks = 128;     // "cap_stacks": each capsule cap, 1..128
+inline constexpr int kMaxRoundSegments = 64;  // "segments": each rounded box edge, 1..64
+inline constexpr int kMaxSubdivisions = 256;  // "subdivisions": a plane per side, 1..256
+
 // Builds a primitive from a description such as {"primitive": "capsule", "radius": 0.3, "height": 1.6}.
-// Throws std::runtime_error naming the unknown primitive or the bad field.
+// Sizes are finite numbers; counts are whole numbers inside the bounds above. Throws DataError naming
+// `name` (the asset path) and the bad field.
 MeshPtr FromDescription(const nlohmann::json& description, const std::string& name);
 
 } // namespace Primitives

@@ -2,12 +2,16 @@
 
 #include "engine/render/Primitives.h"
 
+#include "engine/core/JsonParse.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -15,46 +19,37 @@ namespace engine {
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& file) {
+std::string ReadText(const std::filesystem::path& file, const std::string& path) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        throw RenderAssetError(fmt::format("{}: cannot open file", file.string()));
+        throw DataError(path, "", "cannot open " + file.string());
     }
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-nlohmann::json ReadJson(const std::filesystem::path& file) {
-    std::string text = ReadText(file);
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // Turn the byte offset into line and column for the designer.
-        size_t line = 1;
-        size_t column = 1;
-        for (size_t i = 0; i < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        throw RenderAssetError(fmt::format("{}:{}:{}: bad JSON: {}", file.string(), line, column, e.what()));
+// A number a float can hold; anything larger is a typo, not a value.
+float FloatValue(const nlohmann::json& v, const std::string& file, const std::string& place) {
+    if (!v.is_number()) {
+        throw DataError(file, place, "expected a number");
     }
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+        throw DataError(file, place, "number out of range");
+    }
+    return static_cast<float>(d);
 }
 
-glm::vec4 ColorValue(const nlohmann::json& v, const std::string& where) {
+glm::vec4 ColorValue(const nlohmann::json& v, const std::string& file, const std::string& place) {
     if (!v.is_array() || (v.size() != 3 && v.size() != 4)) {
-        throw RenderAssetError(where + ": a colour is [r, g, b] or [r, g, b, a]");
+        throw DataError(file, place, "a colour is [r, g, b] or [r, g, b, a]");
     }
-    for (const auto& e : v) {
-        if (!e.is_number()) {
-            throw RenderAssetError(where + ": colour channels must be numbers");
-        }
+    glm::vec4 c(1.0f);
+    for (size_t i = 0; i < v.size(); ++i) {
+        c[static_cast<int>(i)] = FloatValue(v[i], file, fmt::format("{}[{}]", place, i));
     }
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+    return c;
 }
 
 } // namespace
@@ -93,8 +88,10 @@ ShaderPtr RenderAssets::GetShader(const std::string& name) {
     if (it != m_shaders.end()) {
         return it->second;
     }
-    std::string vs = ReadText(Resolve("shaders/" + name + ".vert"));
-    std::string fs = ReadText(Resolve("shaders/" + name + ".frag"));
+    const std::string vsPath = "shaders/" + name + ".vert";
+    const std::string fsPath = "shaders/" + name + ".frag";
+    std::string vs = ReadText(Resolve(vsPath), vsPath);
+    std::string fs = ReadText(Resolve(fsPath), fsPath);
     auto shader = std::make_shared<Shader>(name, std::move(vs), std::move(fs));
     m_shaders.emplace(name, shader);
     return shader;
@@ -121,20 +118,9 @@ MeshPtr RenderAssets::GetMesh(const std::string& path) {
     }
     MeshPtr mesh;
     if (path.rfind("builtin:", 0) == 0) {
-        const std::string kind = path.substr(8);
-        try {
-            mesh = Primitives::FromDescription(nlohmann::json{{"primitive", kind}}, path);
-        } catch (const std::exception& e) {
-            throw RenderAssetError(fmt::format("mesh \"{}\": {}", path, e.what()));
-        }
+        mesh = Primitives::FromDescription(nlohmann::json{{"primitive", path.substr(8)}}, path);
     } else {
-        const std::filesystem::path file = Resolve(path);
-        nlohmann::json d = ReadJson(file);
-        try {
-            mesh = Primitives::FromDescription(d, path);
-        } catch (const std::exception& e) {
-            throw RenderAssetError(fmt::format("{}: {}", file.string(), e.what()));
-        }
+        mesh = Primitives::FromDescription(ParseJsonText(ReadText(Resolve(path), path), path), path);
     }
     m_meshes.emplace(path, mesh);
     return mesh;
@@ -145,20 +131,24 @@ MaterialPtr RenderAssets::GetMaterial(const std::string& path) {
     if (it != m_materials.end()) {
         return it->second;
     }
-    const std::filesystem::path file = Resolve(path);
-    nlohmann::json d = ReadJson(file);
-    const std::string where = file.string();
+    const nlohmann::json d = ParseJsonText(ReadText(Resolve(path), path), path);
     if (!d.is_object()) {
-        throw RenderAssetError(where + ": a material is a JSON object");
+        throw DataError(path, "", "a material is a JSON object");
     }
     std::string shaderName = "lit";
     if (d.contains("shader")) {
         if (!d["shader"].is_string()) {
-            throw RenderAssetError(where + ": \"shader\" must be a shader name");
+            throw DataError(path, "shader", "expected a shader name");
         }
         shaderName = d["shader"].get<std::string>();
     }
-    std::string name = d.value("name", std::filesystem::path(path).stem().string());
+    std::string name = std::filesystem::path(path).stem().string();
+    if (d.contains("name")) {
+        if (!d["name"].is_string()) {
+            throw DataError(path, "name", "expected a string");
+        }
+        name = d["name"].get<std::string>();
+    }
     auto material = std::make_shared<Material>(name, nullptr);
     if (d.contains("blend")) {
         const std::string blend = d["blend"].is_string() ? d["blend"].get<std::string>() : "";
@@ -169,39 +159,41 @@ MaterialPtr RenderAssets::GetMaterial(const std::string& path) {
         } else if (blend == "additive") {
             material->SetBlend(BlendMode::Additive);
         } else {
-            throw RenderAssetError(where + ": \"blend\" must be \"opaque\", \"alpha\" or \"additive\"");
+            throw DataError(path, "blend", "expected \"opaque\", \"alpha\" or \"additive\"");
         }
     }
     if (d.contains("render_order")) {
-        if (!d["render_order"].is_number_integer()) {
-            throw RenderAssetError(where + ": \"render_order\" must be an integer");
+        const nlohmann::json& order = d["render_order"];
+        // Queues run 0..5000; the bound also keeps the value inside an int.
+        if (!order.is_number_integer() || order.get<int64_t>() < 0 || order.get<int64_t>() > 5000) {
+            throw DataError(path, "render_order", "expected an integer 0..5000");
         }
-        material->SetRenderOrder(d["render_order"].get<int>());
+        material->SetRenderOrder(order.get<int>());
     }
     if (d.contains("properties")) {
         const nlohmann::json& props = d["properties"];
         if (!props.is_object()) {
-            throw RenderAssetError(where + ": \"properties\" must be an object");
+            throw DataError(path, "properties", "expected an object");
         }
         for (auto p = props.begin(); p != props.end(); ++p) {
-            const std::string field = where + ": properties." + p.key();
+            const std::string field = "properties." + p.key();
             if (p->is_number()) {
-                material->SetFloat(p.key(), p->get<float>());
+                material->SetFloat(p.key(), FloatValue(*p, path, field));
             } else if (p->is_array()) {
-                glm::vec4 c = ColorValue(*p, field);
+                glm::vec4 c = ColorValue(*p, path, field);
                 material->SetColor(p.key(), Color(c.r, c.g, c.b, c.a));
             } else if (p->is_string()) {
                 material->SetTexture(p.key(), GetTexture(p->get<std::string>()));
             } else {
-                throw RenderAssetError(field + ": expected a number, a colour or a texture path");
+                throw DataError(path, field, "expected a number, a colour or a texture path");
             }
         }
     }
     ShaderPtr shader;
     try {
         shader = GetShader(shaderName);
-    } catch (const RenderAssetError& e) {
-        throw RenderAssetError(fmt::format("{}: shader \"{}\": {}", where, shaderName, e.what()));
+    } catch (const DataError& e) {
+        throw DataError(path, "shader", fmt::format("shader \"{}\": {}", shaderName, e.what()));
     }
     material->SetShader(shader);
     m_materials.emplace(path, material);

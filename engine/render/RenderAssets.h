@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/DataError.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Shader.h"
@@ -8,18 +9,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace engine {
-
-// A render asset that cannot be used: names the file and what is wrong with it.
-class RenderAssetError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Loads and caches shaders, textures, meshes and materials by asset path (relative to the asset root).
 //   shaders:   "lit"                        -> shaders/lit.vert + shaders/lit.frag
@@ -36,13 +30,13 @@ public:
     void SetRoot(std::filesystem::path root);
     const std::filesystem::path& Root() const { return m_root; }
 
-    // Throws RenderAssetError naming the missing file.
+    // Throws DataError naming the missing file.
     ShaderPtr GetShader(const std::string& name);
     // Never null: an unreadable file yields the magenta stand-in and one warning naming the file.
     TexturePtr GetTexture(const std::string& path);
-    // Throws RenderAssetError with the file and field.
+    // Throws DataError with the file and field.
     MeshPtr GetMesh(const std::string& path);
-    // Throws RenderAssetError with the file and field.
+    // Throws DataError with the file and field.
     MaterialPtr GetMaterial(const std::string& path);
 
     // The asset path a cached object was loaded from, or "" (for saving scenes and messages).

@@ -21,7 +21,7 @@ std::string CompileBuiltins(RenderBackend& backend, const RendererSettings& sett
             if (!err.empty()) {
                 return err;
             }
-        } catch (const RenderAssetError& e) {
+        } catch (const DataError& e) {
             return fmt::format("built-in shader \"{}\" is missing: {}", name, e.what());
         }
     }

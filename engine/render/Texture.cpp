@@ -1,12 +1,17 @@
 #include "engine/render/Texture.h"
 
+#include "engine/core/DataError.h"
+#include "engine/core/JsonParse.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace engine {
 
@@ -39,11 +44,26 @@ glm::vec4 ReadColor(const nlohmann::json& v, const char* what) {
         throw std::runtime_error(std::string("field \"") + what + "\" must be [r, g, b] or [r, g, b, a]");
     }
     for (const auto& e : v) {
-        if (!e.is_number()) {
+        // Channels are 0..1; the generous bound only keeps the float conversion defined.
+        if (!e.is_number() || !(std::fabs(e.get<double>()) <= 1e6)) {
             throw std::runtime_error(std::string("field \"") + what + "\" must hold numbers");
         }
     }
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+}
+
+// A whole number in [min, max], or the fallback when the key is missing.
+int64_t IntField(const nlohmann::json& d, const char* key, int64_t fallback, int64_t min, int64_t max) {
+    if (!d.contains(key)) {
+        return fallback;
+    }
+    const nlohmann::json& v = d[key];
+    const double x = v.is_number() ? v.get<double>() : 0.0;
+    if (!v.is_number() || x != std::floor(x) || x < static_cast<double>(min) || x > static_cast<double>(max)) {
+        throw std::runtime_error(std::string("field \"") + key + "\" must be a whole number " + std::to_string(min) +
+                                 ".." + std::to_string(max));
+    }
+    return static_cast<int64_t>(x);
 }
 
 glm::vec4 ColorField(const nlohmann::json& d, const char* key, glm::vec4 fallback) {
@@ -135,7 +155,8 @@ std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& d, const st
     if (d.contains("size")) {
         const auto& s = d["size"];
         if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer() ||
-            s[0].get<int>() < 1 || s[1].get<int>() < 1 || s[0].get<int>() > 4096 || s[1].get<int>() > 4096) {
+            s[0].get<int64_t>() < 1 || s[1].get<int64_t>() < 1 || s[0].get<int64_t>() > 4096 ||
+            s[1].get<int64_t>() > 4096) {
             throw std::runtime_error("field \"size\" must be [width, height], each 1..4096");
         }
         w = s[0].get<int>();
@@ -174,7 +195,10 @@ std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& d, const st
         img = Blank(w, h);
         glm::vec4 from = ColorField(d, "from", glm::vec4(0, 0, 0, 1));
         glm::vec4 to = ColorField(d, "to", glm::vec4(1.0f));
-        std::string dir = d.value("direction", std::string("vertical"));
+        std::string dir = "vertical";
+        if (d.contains("direction")) {
+            dir = d["direction"].is_string() ? d["direction"].get<std::string>() : "";
+        }
         if (dir != "vertical" && dir != "horizontal" && dir != "radial") {
             throw std::runtime_error("field \"direction\" must be vertical, horizontal or radial");
         }
@@ -198,10 +222,7 @@ std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& d, const st
         glm::vec4 a(1.0f);
         glm::vec4 b(0.2f, 0.2f, 0.2f, 1.0f);
         TwoColors(d, a, b);
-        int cells = d.value("cells", 8);
-        if (cells < 1) {
-            throw std::runtime_error("field \"cells\" must be at least 1");
-        }
+        const int cells = static_cast<int>(IntField(d, "cells", 8, 1, 4096));
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 int cx = x * cells / w;
@@ -214,9 +235,10 @@ std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& d, const st
         glm::vec4 a(0, 0, 0, 1);
         glm::vec4 b(1.0f);
         TwoColors(d, a, b);
-        uint32_t seed = d.value("seed", 1u);
-        int scale = std::max(1, d.value("scale", 8));
-        int octaves = std::clamp(d.value("octaves", 3), 1, 8);
+        const uint32_t seed = static_cast<uint32_t>(IntField(d, "seed", 1, 0, UINT32_MAX));
+        // Each octave doubles the period: with these bounds it stays far inside an int.
+        const int scale = std::max(1, static_cast<int>(IntField(d, "scale", 8, INT32_MIN, 4096)));
+        const int octaves = static_cast<int>(std::clamp<int64_t>(IntField(d, "octaves", 3, INT32_MIN, INT32_MAX), 1, 8));
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 float sum = 0.0f;
@@ -243,16 +265,17 @@ std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& d, const st
 std::shared_ptr<Texture> LoadTextureFile(const std::filesystem::path& file, std::string& warning) {
     const std::string name = file.filename().string();
     if (file.extension() == ".json") {
-        std::ifstream in(file);
+        std::ifstream in(file, std::ios::binary);
         if (!in) {
             warning = "texture " + file.string() + ": cannot open file; using the magenta stand-in";
             return MakeFallbackTexture(name);
         }
+        std::ostringstream text;
+        text << in.rdbuf();
         try {
-            nlohmann::json d = nlohmann::json::parse(in);
-            return MakeProceduralTexture(d, name);
-        } catch (const nlohmann::json::parse_error& e) {
-            warning = "texture " + file.string() + ": " + e.what() + "; using the magenta stand-in";
+            return MakeProceduralTexture(ParseJsonText(text.str(), file.string()), name);
+        } catch (const DataError& e) {
+            warning = "texture " + std::string(e.what()) + "; using the magenta stand-in";
         } catch (const std::exception& e) {
             warning = "texture " + file.string() + ": " + e.what() + "; using the magenta stand-in";
         }

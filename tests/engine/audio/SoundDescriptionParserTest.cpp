@@ -1,3 +1,4 @@
+#include "engine/audio/SfxSynth.h"
 #include "engine/audio/SoundDescriptionParser.h"
 #include "engine/audio/SoundLoader.h"
 #include "engine/core/DataError.h"
@@ -96,6 +97,45 @@ TEST(SoundDescriptionParser, BadFilesNameTheFileAndPlace) {
         ADD_FAILURE() << "no error";
     } catch (const DataError& e) {
         EXPECT_EQ(e.line(), 3);
+    }
+}
+
+// Each layer costs synthesis time: the number of layers and notes is bounded, and so is the whole sound.
+TEST(SoundDescriptionParser, LayerAndNoteCountsAreBounded) {
+    const auto layers = [](size_t n) {
+        std::string s = R"({"delay": 5, "attack": 5, "sustain": 5, "decay": 5, "layers": [)";
+        for (size_t i = 0; i < n; ++i) s += i ? ", {}" : "{}";
+        return s + "]}";
+    };
+    const auto notes = [](size_t n) {
+        std::string s = R"({"notes": [)";
+        for (size_t i = 0; i < n; ++i) s += i ? ", 1" : "1";
+        return s + "]}";
+    };
+    std::vector<std::string> notices;
+    const SoundDescription longest = Parse(layers(kMaxSfxLayers), notices);
+    EXPECT_EQ(longest.layers.size(), kMaxSfxLayers);
+    EXPECT_LE(SynthesizedLength(longest), size_t(20 * AudioClip::kSampleRate));
+    EXPECT_EQ(Parse(notes(kMaxSfxNotes), notices).layers[0].notes.size(), kMaxSfxNotes);
+
+    struct Case {
+        std::string text;
+        const char* place;
+    };
+    const Case cases[] = {
+        {layers(kMaxSfxLayers + 1), "layers"},
+        {layers(2710), "layers"},
+        {notes(kMaxSfxNotes + 1), "notes"},
+        {R"({"layers": [{}, )" + notes(kMaxSfxNotes + 1) + "]}", "layers[1].notes"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Parse(c.text, notices);
+            ADD_FAILURE() << "accepted " << c.text.substr(0, 80);
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.file(), "sounds/test.json");
+            EXPECT_EQ(e.place(), c.place) << e.what();
+        }
     }
 }
 

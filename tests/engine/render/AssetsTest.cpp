@@ -123,17 +123,17 @@ TEST(RenderAssetsFiles, SharedMaterialsLoadOnceAndBadFilesNameFileAndField) {
     try {
         assets.GetMaterial("render/bad_field.json");
         ADD_FAILURE();
-    } catch (const RenderAssetError& e) {
+    } catch (const DataError& e) {
         EXPECT_NE(std::string(e.what()).find("bad_field.json"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("properties._BaseColor"), std::string::npos) << e.what();
     }
     try {
         assets.GetMaterial("render/bad_json.json");
         ADD_FAILURE();
-    } catch (const RenderAssetError& e) {
+    } catch (const DataError& e) {
         EXPECT_NE(std::string(e.what()).find("bad_json.json:3:"), std::string::npos) << e.what();
     }
-    EXPECT_THROW(assets.GetMesh("builtin:teapot"), RenderAssetError);
+    EXPECT_THROW(assets.GetMesh("builtin:teapot"), DataError);
     assets.SetRoot(test::AssetsDir());
 }
 

@@ -1,3 +1,4 @@
+#include "engine/core/DataError.h"
 #include "engine/render/Primitives.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,38 @@ TEST(PrimitivesFlat, DescriptionsBuildAndNameTheMeshOrFail) {
     EXPECT_THROW(Primitives::FromDescription({{"primitive", "teapot"}}, "t"), std::runtime_error);
     EXPECT_THROW(Primitives::FromDescription({{"primitive", "box"}, {"size", "big"}}, "t"), std::runtime_error);
     EXPECT_THROW(Primitives::FromDescription(nlohmann::json::array(), "t"), std::runtime_error);
+}
+
+// Counts and sizes come from files: a bound keeps a typo from asking for gigabytes or overflowing an int.
+TEST(PrimitivesFlat, DescriptionCountsAndSizesAreBounded) {
+    struct Case {
+        nlohmann::json d;
+        const char* field;
+    };
+    const Case cases[] = {
+        {{{"primitive", "capsule"}, {"slices", 20}, {"cap_stacks", 1e10}}, "cap_stacks"},
+        {{{"primitive", "capsule"}, {"slices", 3e9}}, "slices"},
+        {{{"primitive", "cylinder"}, {"slices", 2}}, "slices"},
+        {{{"primitive", "cone"}, {"slices", 257}}, "slices"},
+        {{{"primitive", "sphere"}, {"slices", 12.5}}, "slices"},
+        {{{"primitive", "sphere"}, {"stacks", -4}}, "stacks"},
+        {{{"primitive", "plane"}, {"subdivisions", 100000}}, "subdivisions"},
+        {{{"primitive", "rounded_box"}, {"segments", 1000}}, "segments"},
+        {{{"primitive", "sphere"}, {"radius", 1e39}}, "radius"},
+        {{{"primitive", "box"}, {"size", {1, 1e300, 1}}}, "size[1]"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Primitives::FromDescription(c.d, "meshes/x.json");
+            ADD_FAILURE() << "accepted " << c.d.dump();
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.file(), "meshes/x.json") << e.what();
+            EXPECT_EQ(e.place(), c.field) << e.what();
+        }
+    }
+    // The bounds themselves are fine.
+    EXPECT_NO_THROW(Primitives::FromDescription({{"primitive", "capsule"}, {"slices", 256}, {"cap_stacks", 128}}, "m"));
+    EXPECT_NO_THROW(Primitives::FromDescription({{"primitive", "cylinder"}, {"slices", 3.0}}, "m"));
 }
 
 } // namespace
