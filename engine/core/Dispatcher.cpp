@@ -1,5 +1,6 @@
 #include "engine/core/Dispatcher.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -16,6 +17,7 @@ void MainThreadDispatcher::Post(std::function<void()> action) {
 }
 
 void MainThreadDispatcher::Drain() {
+    ROOKMARCH_ASSERT(running_.empty(), "Drain called from inside a dispatched action");
     {
         std::lock_guard lock(mutex_);
         if (queue_.empty()) return;

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Assert.h"
 #include "engine/core/CallbackScope.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Behaviour.h"
@@ -98,6 +99,7 @@ void Engine::Shutdown() {
 }
 
 void Engine::AddSystem(EngineSystem* system) {
+    ROOKMARCH_ASSERT(system != nullptr, "AddSystem needs a system");
     if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
 }
 
@@ -363,6 +365,7 @@ void Engine::RunFixed() {
 }
 
 void Engine::Frame(float dt) {
+    ROOKMARCH_ASSERT(initialized_, "Engine::Frame before Engine::Init");
     if (dt < 0) dt = 0;
     Time::State& t = Time::Mutable();
     t.frameCount += 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Assert.h"
 #include "engine/core/Object.h"
 
 #include <type_traits>
@@ -20,8 +21,17 @@ public:
         if (slot_ == kNone) return nullptr;
         return static_cast<T*>(Object::Resolve(slot_, generation_));
     }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Reaching through a Ref whose target is gone is a bug in the caller: test the Ref first.
+    T* operator->() const {
+        T* target = Get();
+        ROOKMARCH_ASSERT(target != nullptr, "Ref used after its target was destroyed (or never set)");
+        return target;
+    }
+    T& operator*() const {
+        T* target = Get();
+        ROOKMARCH_ASSERT(target != nullptr, "Ref used after its target was destroyed (or never set)");
+        return *target;
+    }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
     bool operator==(const T* p) const { return Get() == p; }

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -25,23 +26,13 @@ public:
 };
 
 // A fresh engine over the animation fixtures (or the game's assets), stepping fixed frames.
-class AnimTest : public ::testing::Test {
+class AnimTest : public support::HeadlessEngineTest {
 protected:
-    void SetUp() override { Start(ROOKMARCH_FIXTURES_DIR "/anim"); }
-    void TearDown() override { engine::Engine::Get().Shutdown(); }
+    AnimTest()
+        : HeadlessEngineTest({.assetRoot = support::FixturesDir("anim"), .seed = 11, .frameDt = 0.125f, .scene = "anim"}) {}
 
-    void Start(const std::string& root) {
-        engine::Engine::Get().Shutdown();
-        engine::EngineSettings s;
-        s.assetRoot = root;
-        s.seed = 11;
-        s.fixedClock = true;
-        engine::Engine::Get().Init(s);
-        engine::Engine::Get().scenes().CreateEmptyScene("anim");
-    }
-    void Step(int frames = 1, float dt = 0.125f) {
-        for (int i = 0; i < frames; ++i) engine::Engine::Get().Frame(dt);
-    }
+    // A fresh engine on another root (the game's assets, say) instead of the fixtures.
+    void Start(const std::string& root) { Restart(root); }
     // An object with a skeleton, an animator running `controller` and an event probe.
     engine::GameObject* MakeRig(const std::string& skeleton, const std::string& controller) {
         engine::GameObject* go = engine::GameObject::Create("Rig");

@@ -8,29 +8,23 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
 namespace engine {
 namespace {
 
-class AudioComponents : public ::testing::Test {
+class AudioComponents : public support::HeadlessEngineTest {
 protected:
+    AudioComponents() : HeadlessEngineTest({.assetRoot = support::FixturesDir("audio"), .frameDt = 1.0f / 50.0f}) {}
+
     void SetUp() override {
-        EngineSettings s;
-        s.assetRoot = ROOKMARCH_FIXTURES_DIR "/audio";
-        s.fixedClock = true;
-        Engine::Get().Init(s);
-        Engine::Get().scenes().CreateEmptyScene("test");
+        HeadlessEngineTest::SetUp();
         auto backend = std::make_unique<NullAudioBackend>(8);
         mixer = backend.get();
         AudioSystem::Install(std::make_unique<AudioDevice>(std::move(backend)));
         mixer->SetCapture(true);
-    }
-    void TearDown() override { Engine::Get().Shutdown(); }
-
-    void Step(int frames, float dt = 1.0f / 50.0f) {
-        for (int i = 0; i < frames; ++i) Engine::Get().Frame(dt);
     }
     // Energy per channel of what was heard since the last call.
     std::pair<double, double> Heard() {

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,9 @@
 #include <vector>
 
 // A fresh engine with one empty live scene; frames advance a fixed 1/60 s unless told otherwise.
-class EngineTest : public ::testing::Test {
+class EngineTest : public support::HeadlessEngineTest {
 protected:
-    void SetUp() override {
-        engine::EngineSettings s;
-        s.assetRoot = ROOKMARCH_FIXTURES_DIR "/core";
-        s.seed = 7;
-        s.fixedClock = true;
-        engine::Engine::Get().Init(s);
-        engine::Engine::Get().scenes().CreateEmptyScene("test");
-    }
-    void TearDown() override { engine::Engine::Get().Shutdown(); }
-
-    void Step(int frames = 1, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < frames; ++i) engine::Engine::Get().Frame(dt);
-    }
+    EngineTest() : HeadlessEngineTest({.assetRoot = support::FixturesDir("core"), .seed = 7}) {}
 };
 
 // Records every lifecycle call into a shared journal as "name:Callback".

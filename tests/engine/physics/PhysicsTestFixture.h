@@ -12,6 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -37,22 +38,14 @@ public:
 };
 
 // A fresh engine, one live scene and a fresh physics world; frames of exactly one physics step (0.02 s).
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public support::HeadlessEngineTest {
 protected:
-    void SetUp() override {
-        engine::EngineSettings s;
-        s.assetRoot = ROOKMARCH_FIXTURES_DIR;
-        s.seed = 7;
-        s.fixedClock = true;
-        engine::Engine::Get().Init(s);
-        engine::Engine::Get().scenes().CreateEmptyScene("physics");
-        engine::Physics::gravity = {0.0f, -9.81f, 0.0f};
-        world = &engine::PhysicsWorld::Install();
-    }
-    void TearDown() override { engine::Engine::Get().Shutdown(); }
+    PhysicsTest()
+        : HeadlessEngineTest({.assetRoot = support::FixturesDir(), .seed = 7, .frameDt = 0.02f, .scene = "physics"}) {}
 
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine::Engine::Get().Frame(0.02f);
+    void SetUp() override {
+        HeadlessEngineTest::SetUp();
+        world = &engine::PhysicsWorld::Install();
     }
 
     engine::GameObject* Box(const std::string& name, const engine::Vec3& center, const engine::Vec3& size,

@@ -13,25 +13,18 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/RenderSystem.h"
+#include "tests/support/HeadlessEngine.h"
 
 namespace engine {
 namespace {
 
-class RenderComponents : public ::testing::Test {
+class RenderComponents : public support::HeadlessEngineTest {
 protected:
+    RenderComponents() : HeadlessEngineTest({.assetRoot = test::AssetsDir().string()}) {}
+
     void SetUp() override {
-        EngineSettings s;
-        s.assetRoot = test::AssetsDir().string();
-        s.fixedClock = true;
-        Engine::Get().Init(s);
-        Engine::Get().scenes().CreateEmptyScene("test");
+        HeadlessEngineTest::SetUp();
         RenderAssets::Instance().SetRoot(test::AssetsDir());
-    }
-    void TearDown() override { Engine::Get().Shutdown(); }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            Engine::Get().Frame(1.0f / 60.0f);
-        }
     }
 };
 

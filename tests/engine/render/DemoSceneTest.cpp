@@ -9,6 +9,7 @@
 #include "engine/render/NullBackend.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/RenderSystem.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,18 +18,18 @@
 namespace engine {
 namespace {
 
-class DemoScene : public ::testing::Test {
+class DemoScene : public support::HeadlessEngineTest {
 protected:
+    // No empty scene: each test loads the demo scene.
+    DemoScene() : HeadlessEngineTest({.assetRoot = test::AssetsDir().string(), .scene = ""}) {}
+
     void SetUp() override {
-        EngineSettings s;
-        s.assetRoot = test::AssetsDir().string();
-        s.fixedClock = true;
-        Engine::Get().Init(s);
+        HeadlessEngineTest::SetUp();
         Engine::Get().scenes().SetBuildList({"demo"});
         RenderAssets::Instance().SetRoot(test::AssetsDir());
     }
     void TearDown() override {
-        Engine::Get().Shutdown();
+        HeadlessEngineTest::TearDown();
         system_.reset();
     }
 
@@ -36,11 +37,6 @@ protected:
         system_ = std::make_unique<RenderSystem>(std::move(backend));
         Engine::Get().AddSystem(system_.get());
         Engine::Get().scenes().LoadSceneNow("demo");
-    }
-    void Step(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            Engine::Get().Frame(1.0f / 60.0f);
-        }
     }
     GameObject* Find(const std::string& name) {
         for (GameObject* root : Engine::Get().scenes().activeScene()->GetRootGameObjects()) {

@@ -11,6 +11,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiDrawList.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <filesystem>
 
@@ -19,20 +20,13 @@ namespace {
 
 // A canvas scene drawn by the render system: the screenshot of the very first frame already holds the
 // UI, sprites stand upright and the text sits in its box.
-class UiCanvasDraw : public ::testing::Test {
+class UiCanvasDraw : public support::HeadlessEngineTest {
 protected:
-    void SetUp() override {
-        EngineSettings s;
-        s.fixedClock = true;
-        Engine::Get().Init(s);
-        Engine::Get().scenes().CreateEmptyScene("ui");
-        UiDrawList::Current().Clear();
-    }
+    UiCanvasDraw() : HeadlessEngineTest({.assetRoot = "", .scene = "ui"}) {}
+
     void TearDown() override {
-        Engine::Get().Shutdown();
+        HeadlessEngineTest::TearDown();
         system_.reset();
-        Screen::ResetToDefaults();
-        UiDrawList::Current().Clear();
     }
     GameObject* Box(const char* name, Rect r) {
         GameObject* go = GameObject::Create(name, canvas_->transform());

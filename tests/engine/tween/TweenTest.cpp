@@ -2,25 +2,19 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public support::HeadlessEngineTest {
 protected:
-    void SetUp() override {
-        EngineSettings s;
-        s.fixedClock = true;
-        Engine::Get().Init(s);
-        Engine::Get().scenes().CreateEmptyScene("tween");
-    }
+    TweenTest() : HeadlessEngineTest({.assetRoot = "", .frameDt = 0.1f, .scene = "tween"}) {}
+
     void TearDown() override {
         Time::SetTimeScale(1.0f);
-        Engine::Get().Shutdown();
-    }
-    void Step(int frames, float dt = 0.1f) {
-        for (int i = 0; i < frames; ++i) Engine::Get().Frame(dt);
+        HeadlessEngineTest::TearDown();
     }
 };
 

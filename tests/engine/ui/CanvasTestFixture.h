@@ -12,33 +12,24 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiDrawList.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
 // A headless engine with an event system, a 540 x 960 screen and a canvas at the 1080 x 1920 reference.
-class CanvasFixture : public ::testing::Test {
+class CanvasFixture : public support::HeadlessEngineTest {
 protected:
+    CanvasFixture() : HeadlessEngineTest({.assetRoot = "", .scene = "ui"}) {}
+
     void SetUp() override {
-        engine::EngineSettings s;
-        s.fixedClock = true;
-        engine::Engine::Get().Init(s);
-        engine::Engine::Get().scenes().CreateEmptyScene("ui");
+        HeadlessEngineTest::SetUp();
         engine::Engine::Get().AddSystem(&events_);
-        engine::Input::Reset();
         engine::Screen::Set(540, 960, 220.0f);
-        engine::UiDrawList::Current().Clear();
         canvasObject_ = engine::GameObject::Create("Canvas");
         canvasObject_->AddComponent<engine::RectTransform>();
         canvas_ = canvasObject_->AddComponent<engine::Canvas>();
         canvasObject_->AddComponent<engine::GraphicRaycaster>();
     }
-    void TearDown() override {
-        engine::Engine::Get().Shutdown();
-        engine::Input::Reset();
-        engine::Screen::ResetToDefaults();
-        engine::UiDrawList::Current().Clear();
-    }
-    void Step() { engine::Engine::Get().Frame(1.0f / 60.0f); }
 
     // A child with a RectTransform placed by pivot point in canvas units (anchors at bottom-left).
     engine::GameObject* Box(const char* name, engine::Transform* parent, engine::Rect r) {

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -36,22 +37,15 @@ public:
     void OnPointerUp(const PointerEventData& e) override { g_received.push_back({gameObject()->name(), false, e}); }
 };
 
-class EventSystemTest : public ::testing::Test {
+class EventSystemTest : public support::HeadlessEngineTest {
 protected:
+    EventSystemTest() : HeadlessEngineTest({.assetRoot = "", .scene = "ui"}) {}
+
     void SetUp() override {
-        engine::EngineSettings s;
-        s.fixedClock = true;
-        engine::Engine::Get().Init(s);
-        engine::Engine::Get().scenes().CreateEmptyScene("ui");
+        HeadlessEngineTest::SetUp();
         engine::Engine::Get().AddSystem(&events_);
-        Input::Reset();
         g_received.clear();
     }
-    void TearDown() override {
-        engine::Engine::Get().Shutdown();
-        Input::Reset();
-    }
-    void Step() { engine::Engine::Get().Frame(1.0f / 60.0f); }
     PointerProbe* Probe(const char* name) { return GameObject::Create(name)->AddComponent<PointerProbe>(); }
 
     engine::EventSystem events_;

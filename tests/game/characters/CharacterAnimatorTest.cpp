@@ -10,6 +10,7 @@
 #include "game/characters/CharacterAnimator.h"
 #include "game/characters/CharacterAnimatorParamId.h"
 #include "game/characters/Controller.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -37,21 +38,12 @@ ENGINE_REGISTER_COMPONENT(HitCounter, "tests.anim.HitCounter", Stridewell::Contr
 
 namespace {
 
-class CharacterAnimatorTest : public ::testing::Test {
+class CharacterAnimatorTest : public support::HeadlessEngineTest {
 protected:
-    void TearDown() override { engine::Engine::Get().Shutdown(); }
+    CharacterAnimatorTest() : HeadlessEngineTest({.assetRoot = "", .seed = 5, .scene = "anim"}) {}
 
-    void Start(const std::string& root) {
-        engine::EngineSettings s;
-        s.assetRoot = root;
-        s.seed = 5;
-        s.fixedClock = true;
-        engine::Engine::Get().Init(s);
-        engine::Engine::Get().scenes().CreateEmptyScene("anim");
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine::Engine::Get().Frame(1.0f / 60.0f);
-    }
+    // Each test starts on the assets it needs.
+    void Start(const std::string& root) { Restart(root); }
     // A fighter with a humanoid (or stick) skeleton, an animator, a hit counter and the animation layer.
     engine::GameObject* Fighter(const std::string& skeleton, const std::string& controller) {
         engine::GameObject* go = engine::GameObject::Create("Fighter");

@@ -8,6 +8,7 @@
 #include "engine/ui/Input.h"
 #include "game/characters/IRunContext.h"
 #include "game/characters/PlayerInput.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +21,22 @@ struct TestRun final : Stridewell::IRunContext {
 };
 
 // A fresh engine with one live scene and an event system; every frame lasts `frameDt`.
-class CharacterTest : public ::testing::Test {
+class CharacterTest : public support::HeadlessEngineTest {
 protected:
-    explicit CharacterTest(float fixedDt = 0.02f, float frameDt = 1.0f / 60.0f) : fixedDt_(fixedDt), frameDt_(frameDt) {}
+    explicit CharacterTest(float fixedDt = 0.02f, float frameDt = 1.0f / 60.0f)
+        : HeadlessEngineTest({.assetRoot = "", .seed = 11, .fixedDeltaTime = fixedDt, .frameDt = frameDt, .scene = "characters"}) {}
 
     void SetUp() override {
-        engine::EngineSettings s;
-        s.seed = 11;
-        s.fixedClock = true;
-        s.fixedDeltaTime = fixedDt_;
-        engine::Engine::Get().Init(s);
-        engine::Engine::Get().scenes().CreateEmptyScene("characters");
+        HeadlessEngineTest::SetUp();
         engine::Engine::Get().AddSystem(&events_);
-        engine::Input::Reset();
         Stridewell::PlayerInput::canControl = true;
         Stridewell::IRunContext::SetCurrent(&run_);
     }
     void TearDown() override {
         Stridewell::IRunContext::SetCurrent(nullptr);
-        engine::Engine::Get().Shutdown();
-        engine::Input::Reset();
+        HeadlessEngineTest::TearDown();
     }
 
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine::Engine::Get().Frame(frameDt_);
-    }
-
-    float fixedDt_;
-    float frameDt_;
     engine::EventSystem events_;
     TestRun run_;
 };

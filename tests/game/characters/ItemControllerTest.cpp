@@ -11,6 +11,7 @@
 #include "game/data/DataManager.h"
 #include "game/data/GameConfig.h"
 #include "game/effects/ObjectPool.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,12 @@ using rookmarch::controller::ItemController;
 using rookmarch::managers::DataManager;
 
 // A registered data manager (not woken: no tables needed) with two swords and one shield.
-class ItemControllerTest : public ::testing::Test {
+class ItemControllerTest : public support::HeadlessEngineTest {
 protected:
+    ItemControllerTest() : HeadlessEngineTest({.assetRoot = support::FixturesDir("anim"), .scene = "items"}) {}
+
     void SetUp() override {
-        engine::EngineSettings s;
-        s.assetRoot = ROOKMARCH_FIXTURES_DIR "/anim";
-        s.fixedClock = true;
-        engine::Engine::Get().Init(s);
-        engine::Engine::Get().scenes().CreateEmptyScene("items");
+        HeadlessEngineTest::SetUp();
         ObjectPool::Clear();
         engine::GameObject* dmObject = engine::GameObject::Create("DataManager");
         dmObject->SetActive(false);
@@ -43,7 +42,7 @@ protected:
     void TearDown() override {
         DataManager::Instance.Reset();
         ObjectPool::Clear();
-        engine::Engine::Get().Shutdown();
+        HeadlessEngineTest::TearDown();
     }
 
     engine::GameObject* Member() {

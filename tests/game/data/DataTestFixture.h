@@ -9,6 +9,7 @@
 #include "game/data/GameConfig.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/IAnalyticsService.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -40,28 +41,23 @@ public:
 
 // A fresh engine over tests/fixtures/data, an empty memory prefs store and an analytics facade
 // that reports to a recorder.
-class DataTest : public ::testing::Test {
+class DataTest : public support::HeadlessEngineTest {
 protected:
+    DataTest() : HeadlessEngineTest({.assetRoot = support::FixturesDir("data")}) {}
+
     static constexpr const char* kLevels = "tables/levels10.json";
     static constexpr const char* kBoss = "tables/levels_boss10.json";
 
     void SetUp() override {
-        engine::EngineSettings s;
-        s.assetRoot = ROOKMARCH_FIXTURES_DIR "/data";
-        s.fixedClock = true;
-        engine::Engine::Get().Init(s);
-        engine::AssetDatabase::Get().SetRoot(s.assetRoot);
-        engine::Engine::Get().scenes().CreateEmptyScene("test");
-        engine::Prefs::Reset();
+        HeadlessEngineTest::SetUp();
         analytics = std::make_shared<RecordingAnalytics>();
         rookmarch::services::AnalyticsService::Install(analytics);
         engine::GameObject::Create("Analytics")->AddComponent<rookmarch::managers::AnalyticsManager>();
         analytics->lines.clear();
     }
     void TearDown() override {
-        engine::Engine::Get().Shutdown();
+        HeadlessEngineTest::TearDown();
         rookmarch::services::AnalyticsService::Reset();
-        engine::Prefs::Reset();
     }
 
     // A data manager woken on the given tables and configuration (none for "").

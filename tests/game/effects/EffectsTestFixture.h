@@ -13,6 +13,7 @@
 #include "game/effects/EffectManager.h"
 #include "game/effects/ObjectPool.h"
 #include "game/effects/Sound.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -20,32 +21,22 @@
 
 // A fresh engine over the shipped assets, silent audio, an empty prefs store and empty pools.
 // Frames advance a fixed time; 0.25 s by default so lifetimes land on exact frames.
-class EffectsTest : public ::testing::Test {
+class EffectsTest : public support::HeadlessEngineTest {
 protected:
+    EffectsTest() : HeadlessEngineTest({.assetRoot = support::AssetsDir(), .seed = 11, .frameDt = 0.25f}) {}
+
     void SetUp() override {
-        engine::EngineSettings s;
-        s.assetRoot = ROOKMARCH_SOURCE_DIR "/assets";
-        s.seed = 11;
-        s.fixedClock = true;
-        engine::Engine::Get().Init(s);
-        engine::AssetDatabase::Get().SetRoot(s.assetRoot);
-        engine::Engine::Get().scenes().CreateEmptyScene("test");
+        HeadlessEngineTest::SetUp();
         engine::AudioSystem::Install(
             std::make_unique<engine::AudioDevice>(std::make_unique<engine::NullAudioBackend>()));
-        engine::Prefs::Reset();
         ObjectPool::Clear();
         rookmarch::controller::Sound::priority = 0;
         CameraShake::shakeDuration = 0.0f;
         CameraShake::shakeAmount = 0.7f;
     }
     void TearDown() override {
-        engine::Engine::Get().Shutdown();
+        HeadlessEngineTest::TearDown();
         ObjectPool::Clear();
-        engine::Prefs::Reset();
-    }
-
-    void Step(int frames = 1, float dt = 0.25f) {
-        for (int i = 0; i < frames; ++i) engine::Engine::Get().Frame(dt);
     }
     // Steps until scaled time reaches t (frames of dt).
     void StepTo(float t, float dt = 0.25f) {

@@ -11,6 +11,7 @@
 #include "game/data/GameConfig.h"
 #include "game/gameplay/GameplayManager.h"
 #include "game/gameplay/IRunScreens.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -44,25 +45,18 @@ struct RecordingScreens final : rookmarch::managers::IRunScreens {
 
 // A fresh engine over `assetRoot` with an empty memory prefs store, a data manager and the
 // recording screens. Frames last `frameDt`.
-class GameplayTest : public ::testing::Test {
+class GameplayTest : public support::HeadlessEngineTest {
 protected:
-    explicit GameplayTest(std::string assetRoot = ROOKMARCH_SOURCE_DIR "/assets") : root_(std::move(assetRoot)) {}
+    explicit GameplayTest(std::string assetRoot = support::AssetsDir())
+        : HeadlessEngineTest({.assetRoot = std::move(assetRoot), .seed = 7, .scene = "gameplay-test"}) {}
 
     void SetUp() override {
-        engine::EngineSettings s;
-        s.assetRoot = root_;
-        s.seed = 7;
-        s.fixedClock = true;
-        engine::Engine::Get().Init(s);
-        engine::AssetDatabase::Get().SetRoot(root_);
-        engine::Engine::Get().scenes().CreateEmptyScene("gameplay-test");
-        engine::Prefs::Reset();
+        HeadlessEngineTest::SetUp();
         rookmarch::managers::IRunScreens::SetCurrent(&screens);
     }
     void TearDown() override {
         rookmarch::managers::IRunScreens::SetCurrent(nullptr);
-        engine::Engine::Get().Shutdown();
-        engine::Prefs::Reset();
+        HeadlessEngineTest::TearDown();
     }
 
     rookmarch::managers::DataManager* MakeData(int level = 0) {
@@ -92,10 +86,5 @@ protected:
         return f;
     }
 
-    void Step(int frames = 1, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < frames; ++i) engine::Engine::Get().Frame(dt);
-    }
-
-    std::string root_;
     RecordingScreens screens;
 };

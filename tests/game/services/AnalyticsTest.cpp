@@ -5,6 +5,7 @@
 #include "game/services/AnalyticsManager.h"
 #include "game/services/IAnalyticsService.h"
 #include "game/services/JsonlAnalyticsService.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -50,23 +51,19 @@ std::string Params(const nlohmann::ordered_json& line) {
     return s;
 }
 
-class AnalyticsTest : public ::testing::Test {
+class AnalyticsTest : public support::HeadlessEngineTest {
 protected:
+    AnalyticsTest() : HeadlessEngineTest({.assetRoot = support::FixturesDir()}) {}
+
     void SetUp() override {
-        engine::EngineSettings s;
-        s.assetRoot = ROOKMARCH_FIXTURES_DIR;
-        s.fixedClock = true;
-        engine::Engine::Get().Init(s);
-        engine::Engine::Get().scenes().CreateEmptyScene("test");
-        engine::Prefs::Reset();
+        HeadlessEngineTest::SetUp();
         dir = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         AnalyticsService::Install(std::make_shared<JsonlAnalyticsService>(dir));
         facade = engine::GameObject::Create("Analytics")->AddComponent<AnalyticsManager>();
     }
     void TearDown() override {
-        engine::Engine::Get().Shutdown();
+        HeadlessEngineTest::TearDown();
         AnalyticsService::Reset();
-        engine::Prefs::Reset();
         fs::remove_all(dir);
     }
     std::vector<nlohmann::ordered_json> Lines() const { return ReadLines(dir / "analytics.jsonl"); }
