@@ -4,7 +4,6 @@
 #include "engine/core/LoadContext.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/Texture.h"
-#include "game/data/DataJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,7 +35,7 @@ engine::GameObject* GameConfig::GetShieldPrefab(int id) const { return At(shield
 engine::GameObject* GameConfig::GetHatPrefab(int id) const { return At(hatPrefabs, id, "hatPrefabs"); }
 
 std::shared_ptr<GameConfig> GameConfig::FromJsonText(const std::string& text, const std::string& file) {
-    const nlohmann::json j = managers::ParseDataJson(text, file);
+    const nlohmann::json j = engine::AssetDatabase::ParseJson(text, file);
     engine::LoadContext ctx;
     ctx.file = file;
     auto config = std::make_shared<GameConfig>();

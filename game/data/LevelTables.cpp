@@ -2,7 +2,7 @@
 
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
-#include "game/data/DataJson.h"
+#include "engine/core/AssetDatabase.h"
 
 #include <nlohmann/json.hpp>
 
@@ -46,7 +46,7 @@ bool ToInt(const nlohmann::json& v, int& out) {
 
 template <typename Row>
 std::vector<Row> ReadTable(const std::string& text, const std::string& file) {
-    const nlohmann::json doc = ParseDataJson(text, file);
+    const nlohmann::json doc = engine::AssetDatabase::ParseJson(text, file);
     if (!doc.is_array())
         throw engine::DataError(file, "", fmt::format("expected an array of row objects, found {}", doc.type_name()));
     std::vector<Row> rows;

@@ -23,7 +23,7 @@ TEST(JsonParse, EveryFailureIsADataErrorWithItsPlace) {
     const Case cases[] = {
         {"1e309", 1, 1, "1e309"},
         {"[0,\n -1e309]", 2, 2, "-1e309"},
-        {"{\"far\": 1" + std::string(400, '0') + "}", 1, 9, "number overflow"},
+        {"{\"far\": 1" + std::string(400, '0') + "}", 1, 9, "the number 10000000000000000000... is beyond"},
         {"[1,\n\n ]", 3, 2, "syntax error"},
         {"[\"\xff\"]", 1, 1, "syntax error"},
         {"", 1, 1, "syntax error"},
