@@ -14,6 +14,8 @@
 #include "game/effects/ObjectPool.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace rookmarch::managers {
 
@@ -22,6 +24,28 @@ constexpr float kRowSpacing = 1.5f;
 constexpr int kLanes = 3;
 constexpr int kSmallestWave = 2;
 }  // namespace
+
+void GameplayManager::CheckCanonData() const {
+    const std::string file = "scenes/" + gameObject()->scene()->name() + ".json";
+    if (!std::isfinite(timeTurn) || timeTurn < 0.0f)
+        throw engine::DataError(file, "GameplayManager.timeTurn",
+                                "seconds between two waves must be 0 or more, is " + std::to_string(timeTurn));
+    for (size_t i = 0; i < enemiesCanonMode.size(); ++i) {
+        const int n = enemiesCanonMode[i];
+        if (n < 0 || n > kMaxCanonWave)
+            throw engine::DataError(file, "GameplayManager.enemiesCanonMode[" + std::to_string(i) + "]",
+                                    std::to_string(n) + " walkers is outside 0.." + std::to_string(kMaxCanonWave));
+    }
+    if (enemiesPos.empty())
+        throw engine::DataError(file, "GameplayManager.enemiesPos", "a cannon scene needs at least one wave anchor");
+    for (size_t i = 0; i < enemiesPos.size(); ++i) {
+        const engine::Transform* anchor = enemiesPos[i].Get();
+        const std::string place = "GameplayManager.enemiesPos[" + std::to_string(i) + "]";
+        if (!anchor) throw engine::DataError(file, place, "names no object");
+        if (anchor->childCount() < kLanes)
+            throw engine::DataError(file, place, "wave anchor '" + anchor->gameObject()->name() + "' needs three lane children");
+    }
+}
 
 void GameplayManager::UpdateCanonMode() {
     if (MainMenu || EndGame) return;

@@ -72,6 +72,7 @@ void GameplayManager::Awake() {
     process_ = 0.0f;
     // The motors and zones read boost and touch input through this from now on.
     Stridewell::IRunContext::SetCurrent(this);
+    if (mode == Mode::Canon) CheckCanonData();
     if (mode != Mode::Run) return;
 
     DataManager& data = RequireData("the run scene's GameplayManager");

@@ -100,6 +100,8 @@ public:
     // The progress bar's fill as last shown (0 before the first measured frame).
     float process() const { return process_; }
     int canonIndex() const { return canonIndex_; }
+    // The largest wave a bonus scene may ask for.
+    static constexpr int kMaxCanonWave = 1000;
 
     // IRunContext
     bool IsBoostingRun() const override { return isBoosting; }
@@ -113,6 +115,8 @@ private:
     bool HasPlayerInRunState() const;
     void UpdateSound();
     void UpdateCanonMode();
+    // A bonus scene's waves and anchors, checked when it wakes so a bad table stops the start.
+    void CheckCanonData() const;
     void UpdateGameProcess();
     void SpawnMap();
     void SpawnKeys();
