@@ -29,6 +29,9 @@ constexpr float kPlayCameraRate = 10.0f;  // fraction of the way per second, dur
 constexpr float kRestCameraRate = 5.0f;   // the same, easing back to rest
 constexpr float kAimRate = 10.0f;
 constexpr float kAimGain = 3.0f;          // degrees per squared unit of drag
+// Sixty steps of 1/60 s leave a float countdown a hair above zero; without this slack every
+// shot would come a frame late.
+constexpr float kTimerSlack = 1e-5f;
 
 std::string ObjectPath(const engine::Transform* t) {
     std::string path = t->gameObject()->name();
@@ -127,7 +130,7 @@ void CanonController::UpdateRotate() {
 
 void CanonController::UpdateFire() {
     _time -= engine::Time::deltaTime();
-    if (_time > 0.0f) return;
+    if (_time > kTimerSlack) return;
     _time = _timeFire;
     if (engine::Animation* clip = _animation.Get()) clip->Play(kFireClip);
     Fire();

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Screen.h"
+#include "game/characters/Controller.h"
+#include "game/data/DataManager.h"
+#include "game/effects/DecalPainter.h"
+#include "game/effects/ObjectPool.h"
+#include "game/gameplay/GameplayManager.h"
+#include "game/gameplay/IRunScreens.h"
+#include "game/gameplay/LongLivedManagers.h"
+#include "game/opponents/CanonBoom.h"
+#include "game/opponents/CanonController.h"
+#include "game/services/IAnalyticsService.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace canon_test {
+
+// Every event name the game reported, in order.
+class EventNames final : public rookmarch::services::IAnalyticsService {
+public:
+    std::vector<std::string> events;
+    void CheckDependencies(std::function<void(bool)> done) override { if (done) done(true); }
+    void LogEvent(std::string_view name, const std::vector<rookmarch::services::AnalyticsParameter>&) override {
+        events.emplace_back(name);
+    }
+    void SetUserProperty(std::string_view, std::string_view) override {}
+};
+
+// The screens as the run sees them: every end of run.
+struct Ends final : rookmarch::managers::IRunScreens {
+    struct End { bool isWin; int reward; };
+    std::vector<End> ends;
+    void OnEndgame(bool isWin, int reward) override { ends.push_back({isWin, reward}); }
+    void UpdateProcess(float) override {}
+    void UpdateKeys() override {}
+};
+
+// The shipped "gameplay_canon" scene, headless, fixed 1/60 s frames and seed 7, with a finger the
+// test puts down, drags and lifts through the input feeder.
+class CanonSceneTest : public ::testing::Test {
+protected:
+    static constexpr float kDt = 1.0f / 60.0f;
+
+    void SetUp() override {
+        engine::EngineSettings s;
+        s.assetRoot = ROOKMARCH_SOURCE_DIR "/assets";
+        s.seed = 7;
+        s.fixedClock = true;
+        engine::Engine::Get().Init(s);
+        engine::AssetDatabase::Get().SetRoot(s.assetRoot);
+        engine::Prefs::Reset();
+        engine::AudioSystem::Install(std::make_unique<engine::AudioDevice>(std::make_unique<engine::NullAudioBackend>()));
+        analytics = std::make_shared<EventNames>();
+        rookmarch::services::AnalyticsService::Install(analytics);
+        rookmarch::managers::IRunScreens::SetCurrent(&screens);
+        engine::Screen::Set(540, 960, engine::Screen::dpi());
+        engine::Engine::Get().AddSystem(&events_);
+        engine::Input::Reset();
+        ObjectPool::Clear();
+        engine::Engine::Get().scenes().LoadBuildList();
+        ASSERT_FALSE(rookmarch::managers::BringLongLivedManagers().has_value());
+        data = rookmarch::managers::DataManager::Instance.Get();
+        ASSERT_NE(data, nullptr);
+    }
+    void TearDown() override {
+        engine::Engine::Get().RemoveSystem(&events_);
+        rookmarch::managers::IRunScreens::SetCurrent(nullptr);
+        engine::Engine::Get().Shutdown();
+        rookmarch::services::AnalyticsService::Reset();
+        engine::Prefs::Reset();
+        ObjectPool::Clear();
+        engine::Input::Reset();
+    }
+
+    // Loads the bonus scene and runs its first frame (the cannon registers on it).
+    void Load() {
+        engine::Engine::Get().scenes().LoadSceneNow("gameplay_canon");
+        ASSERT_FALSE(engine::Engine::Get().TakeDataError().has_value());
+        gm = rookmarch::managers::GameplayManager::Instance.Get();
+        ASSERT_NE(gm, nullptr);
+        ASSERT_EQ(gm->mode, rookmarch::managers::Mode::Canon);
+        canon = engine::FindObjectOfType<rookmarch::controller::CanonController>();
+        ASSERT_NE(canon, nullptr);
+        painter = DecalPainter::Instance.Get();
+        ASSERT_NE(painter, nullptr);
+        Step();
+        ASSERT_FALSE(engine::Engine::Get().TakeDataError().has_value());
+        ASSERT_EQ(gm->canonController, canon);
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) engine::Engine::Get().Frame(kDt);
+    }
+    // Steps until `done` holds or `maxFrames` went by; true if it holds.
+    template <typename Fn>
+    bool StepUntil(Fn&& done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+
+    void Press(engine::Vec2 at = {270, 480}) {
+        finger_ = at;
+        engine::Input::FeedTouchDown(0, at);
+    }
+    void MoveFinger(float dx) {
+        finger_.x += dx;
+        engine::Input::FeedTouchMove(0, finger_);
+    }
+    void Release() { engine::Input::FeedTouchUp(0, finger_); }
+    // The first touch closes the menu; the finger goes up again at once.
+    void StartPlay() {
+        Press();
+        Step();
+        Release();
+        Step();
+        ASSERT_FALSE(rookmarch::managers::GameplayManager::MainMenu);
+    }
+
+    // Every walker the waves brought, dead or alive, in spawn order.
+    std::vector<Stridewell::Controller*> Walkers() const {
+        std::vector<Stridewell::Controller*> out;
+        gm->gameObject()->GetComponentsInChildren<Stridewell::Controller>(out, true);
+        return out;
+    }
+    // Balls in the scene, in flight or pooled.
+    std::vector<rookmarch::controller::CanonBoom*> Balls() const {
+        std::vector<rookmarch::controller::CanonBoom*> out;
+        for (engine::GameObject* root : engine::Engine::Get().scenes().activeScene()->GetRootGameObjects())
+            root->GetComponentsInChildren<rookmarch::controller::CanonBoom>(out, true);
+        return out;
+    }
+
+    std::shared_ptr<EventNames> analytics;
+    Ends screens;
+    engine::EventSystem events_;
+    engine::Vec2 finger_{0.0f};
+    rookmarch::managers::DataManager* data = nullptr;
+    rookmarch::managers::GameplayManager* gm = nullptr;
+    rookmarch::controller::CanonController* canon = nullptr;
+    DecalPainter* painter = nullptr;
+};
+
+}  // namespace canon_test
