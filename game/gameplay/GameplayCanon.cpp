@@ -14,6 +14,8 @@
 #include "game/effects/ObjectPool.h"
 
 #include <algorithm>
+#include <fmt/format.h>
+
 #include <cmath>
 #include <string>
 
@@ -29,7 +31,7 @@ void GameplayManager::CheckCanonData() const {
     const std::string file = "scenes/" + gameObject()->scene()->name() + ".json";
     if (!std::isfinite(timeTurn) || timeTurn < 0.0f)
         throw engine::DataError(file, "GameplayManager.timeTurn",
-                                "seconds between two waves must be 0 or more, is " + std::to_string(timeTurn));
+                                fmt::format("seconds between two waves must be 0 or more, is {}", timeTurn));
     for (size_t i = 0; i < enemiesCanonMode.size(); ++i) {
         const int n = enemiesCanonMode[i];
         if (n < 0 || n > kMaxCanonWave)

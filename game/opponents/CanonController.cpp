@@ -17,6 +17,8 @@
 #include "game/gameplay/GameplayManager.h"
 #include "game/opponents/CanonBoom.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <typeindex>
 
@@ -53,7 +55,7 @@ void CanonController::Validate() const {
         if (!ok) throw engine::DataError(file, at + field, what);
     };
     require(std::isfinite(_timeFire) && _timeFire > 0.0f, "_timeFire",
-            "seconds between two shots must be above 0, is " + std::to_string(_timeFire));
+            fmt::format("seconds between two shots must be above 0, is {}", _timeFire));
     require(Finite(_originCameraPosition), "_originCameraPosition", "must be a finite position");
     require(Finite(_cameraPosition), "_cameraPosition", "must be a finite position");
     require(static_cast<bool>(_firePoint), "_firePoint", "the cannon needs its muzzle");

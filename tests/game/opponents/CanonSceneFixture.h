@@ -22,6 +22,7 @@
 #include "game/opponents/CanonBoom.h"
 #include "game/opponents/CanonController.h"
 #include "game/services/IAnalyticsService.h"
+#include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -53,25 +54,20 @@ struct Ends final : rookmarch::managers::IRunScreens {
 
 // The shipped "gameplay_canon" scene, headless, fixed 1/60 s frames and seed 7, with a finger the
 // test puts down, drags and lifts through the input feeder.
-class CanonSceneTest : public ::testing::Test {
+class CanonSceneTest : public support::HeadlessEngineTest {
 protected:
     static constexpr float kDt = 1.0f / 60.0f;
 
+    CanonSceneTest() : HeadlessEngineTest({.assetRoot = support::AssetsDir(), .seed = 7, .frameDt = kDt, .scene = ""}) {}
+
     void SetUp() override {
-        engine::EngineSettings s;
-        s.assetRoot = ROOKMARCH_SOURCE_DIR "/assets";
-        s.seed = 7;
-        s.fixedClock = true;
-        engine::Engine::Get().Init(s);
-        engine::AssetDatabase::Get().SetRoot(s.assetRoot);
-        engine::Prefs::Reset();
+        HeadlessEngineTest::SetUp();
         engine::AudioSystem::Install(std::make_unique<engine::AudioDevice>(std::make_unique<engine::NullAudioBackend>()));
         analytics = std::make_shared<EventNames>();
         rookmarch::services::AnalyticsService::Install(analytics);
         rookmarch::managers::IRunScreens::SetCurrent(&screens);
         engine::Screen::Set(540, 960, engine::Screen::dpi());
         engine::Engine::Get().AddSystem(&events_);
-        engine::Input::Reset();
         ObjectPool::Clear();
         engine::Engine::Get().scenes().LoadBuildList();
         ASSERT_FALSE(rookmarch::managers::BringLongLivedManagers().has_value());
@@ -81,11 +77,9 @@ protected:
     void TearDown() override {
         engine::Engine::Get().RemoveSystem(&events_);
         rookmarch::managers::IRunScreens::SetCurrent(nullptr);
-        engine::Engine::Get().Shutdown();
+        HeadlessEngineTest::TearDown();
         rookmarch::services::AnalyticsService::Reset();
-        engine::Prefs::Reset();
         ObjectPool::Clear();
-        engine::Input::Reset();
     }
 
     // Loads the bonus scene and runs its first frame (the cannon registers on it).
@@ -102,9 +96,6 @@ protected:
         Step();
         ASSERT_FALSE(engine::Engine::Get().TakeDataError().has_value());
         ASSERT_EQ(gm->canonController, canon);
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine::Engine::Get().Frame(kDt);
     }
     // Steps until `done` holds or `maxFrames` went by; true if it holds.
     template <typename Fn>

@@ -1,0 +1,60 @@
+# Breaks the bonus scene's data in several ways and checks that "gameplay_canon" refuses to start:
+# a message naming the file and the field, a non-zero exit status, and the progress record untouched.
+# cmake -DGAME=<rookmarch> -DASSETS=<assets dir> -DWORK=<scratch dir> -P BadCanonData.cmake
+set(record "{\"version\":1,\"values\":{\"USER_DATA\":{\"string\":\"{\\\"CurrentLevel\\\":3,\\\"CurrentBonusLevel\\\":0,\\\"Gold\\\":777}\"}}}")
+
+function(expect_refusal name pattern)
+  file(MAKE_DIRECTORY ${WORK}/${name}/data)
+  file(WRITE ${WORK}/${name}/data/prefs.json "${record}")
+  execute_process(
+    COMMAND ${GAME} --headless --max-frames 30 --fixed-dt 0.02 --scene gameplay_canon
+            --assets ${WORK}/${name}/assets --data-dir ${WORK}/${name}/data
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "${name}: the broken bonus scene started (exit 0)")
+  endif()
+  if(NOT err MATCHES "${pattern}")
+    message(FATAL_ERROR "${name}: message does not name the place (${pattern}): ${err}")
+  endif()
+  file(READ ${WORK}/${name}/data/prefs.json after)
+  if(NOT after STREQUAL record)
+    message(FATAL_ERROR "${name}: the progress record changed: ${after}")
+  endif()
+endfunction()
+
+# Copies the assets for one case and replaces `from` by `to` in one of its files.
+function(break_copy name file from to)
+  file(COPY ${ASSETS}/ DESTINATION ${WORK}/${name}/assets)
+  file(READ ${WORK}/${name}/assets/${file} text)
+  string(FIND "${text}" "${from}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${name}: ${file} no longer holds '${from}'; update the test")
+  endif()
+  string(REPLACE "${from}" "${to}" text "${text}")
+  file(WRITE ${WORK}/${name}/assets/${file} "${text}")
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+
+break_copy(negative_wave scenes/gameplay_canon.json "\"enemiesCanonMode\": [" "\"enemiesCanonMode\": [3, -2, ")
+expect_refusal(negative_wave "scenes/gameplay_canon.json.*GameplayManager\\.enemiesCanonMode\\[1\\].*-2 walkers is outside 0\\.\\.1000")
+
+break_copy(huge_wave scenes/gameplay_canon.json "\"enemiesCanonMode\": [" "\"enemiesCanonMode\": [5000, ")
+expect_refusal(huge_wave "scenes/gameplay_canon.json.*GameplayManager\\.enemiesCanonMode\\[0\\].*5000 walkers")
+
+break_copy(negative_turn scenes/gameplay_canon.json "\"timeTurn\": 3" "\"timeTurn\": -1")
+expect_refusal(negative_turn "scenes/gameplay_canon.json.*GameplayManager\\.timeTurn")
+
+break_copy(no_fire_rate scenes/gameplay_canon.json "\"_timeFire\": 1.0" "\"_timeFire\": 0")
+expect_refusal(no_fire_rate "scenes/gameplay_canon.json.*CanonMount/Canon: CanonController\\._timeFire")
+
+break_copy(no_collider templates/canon/canon_ball.json "{\"type\": \"engine.SphereCollider\", \"radius\": 0.5}," "")
+expect_refusal(no_collider "templates/canon/canon_ball.json.*components.*solid collider")
+
+break_copy(no_blast templates/canon/canon_ball.json "\"radius\": 4.0" "\"radius\": 0")
+expect_refusal(no_blast "templates/canon/canon_ball.json.*CanonBoom\\.radius")
+
+break_copy(unknown_layer templates/canon/canon_ball.json "\"layers\": [\"Enemy\"]" "\"layers\": [\"Enemies\"]")
+expect_refusal(unknown_layer "templates/canon/canon_ball.json.*CanonBoom\\.layers\\[0\\].*Enemies")
+
+file(REMOVE_RECURSE ${WORK})
