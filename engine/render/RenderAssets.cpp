@@ -131,7 +131,13 @@ MaterialPtr RenderAssets::GetMaterial(const std::string& path) {
     if (it != m_materials.end()) {
         return it->second;
     }
-    const nlohmann::json d = ParseJsonText(ReadText(Resolve(path), path), path);
+    MaterialPtr material = MaterialFromText(ReadText(Resolve(path), path), path);
+    m_materials.emplace(path, material);
+    return material;
+}
+
+MaterialPtr RenderAssets::MaterialFromText(const std::string& text, const std::string& path) {
+    const nlohmann::json d = ParseJsonText(text, path);
     if (!d.is_object()) {
         throw DataError(path, "", "a material is a JSON object");
     }
@@ -196,7 +202,6 @@ MaterialPtr RenderAssets::GetMaterial(const std::string& path) {
         throw DataError(path, "shader", fmt::format("shader \"{}\": {}", shaderName, e.what()));
     }
     material->SetShader(shader);
-    m_materials.emplace(path, material);
     return material;
 }
 

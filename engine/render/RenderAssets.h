@@ -38,6 +38,9 @@ public:
     MeshPtr GetMesh(const std::string& path);
     // Throws DataError with the file and field.
     MaterialPtr GetMaterial(const std::string& path);
+    // What GetMaterial makes of a file's text, for text already in memory; `path` names it in errors
+    // and gives the material its default name. The material is not cached (its shader and textures are).
+    MaterialPtr MaterialFromText(const std::string& text, const std::string& path);
 
     // The asset path a cached object was loaded from, or "" (for saving scenes and messages).
     std::string PathOf(const Material* material) const;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -263,17 +264,22 @@ std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& d, const st
 }
 
 std::shared_ptr<Texture> LoadTextureFile(const std::filesystem::path& file, std::string& warning) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        warning = "texture " + file.string() + ": cannot open file; using the magenta stand-in";
+        return MakeFallbackTexture(file.filename().string());
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return LoadTextureBytes(bytes, file, warning);
+}
+
+std::shared_ptr<Texture> LoadTextureBytes(const std::vector<uint8_t>& bytes, const std::filesystem::path& file,
+                                          std::string& warning) {
     const std::string name = file.filename().string();
     if (file.extension() == ".json") {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            warning = "texture " + file.string() + ": cannot open file; using the magenta stand-in";
-            return MakeFallbackTexture(name);
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
         try {
-            return MakeProceduralTexture(ParseJsonText(text.str(), file.string()), name);
+            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            return MakeProceduralTexture(ParseJsonText(text, file.string()), name);
         } catch (const DataError& e) {
             warning = "texture " + std::string(e.what()) + "; using the magenta stand-in";
         } catch (const std::exception& e) {
@@ -283,7 +289,7 @@ std::shared_ptr<Texture> LoadTextureFile(const std::filesystem::path& file, std:
     }
     Image img;
     std::string error;
-    if (!LoadImageFile(file, img, error)) {
+    if (!DecodePng(bytes, img, error)) {
         warning = "texture " + file.string() + ": " + error + "; using the magenta stand-in";
         return MakeFallbackTexture(name);
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -61,5 +62,8 @@ std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& description
 // Loads a texture asset: a .json procedural description or an image file (PNG). Never returns null:
 // an unreadable or bad file yields the magenta fallback and a warning naming the file in `warning`.
 std::shared_ptr<Texture> LoadTextureFile(const std::filesystem::path& file, std::string& warning);
+// The same from the bytes of a file already in memory; `file` names it and its extension picks the format.
+std::shared_ptr<Texture> LoadTextureBytes(const std::vector<uint8_t>& bytes, const std::filesystem::path& file,
+                                          std::string& warning);
 
 } // namespace engine

@@ -8,11 +8,13 @@
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/DataManager.h"
+#include "game/data/PrefsKeys.h"
 #include "game/data/UserDataJson.h"
 
 #include <memory>
 
 using rookmarch::managers::DataManager;
+using rookmarch::managers::PrefsKeys;
 
 namespace {
 
@@ -29,8 +31,8 @@ DataManager* Manager() {
 
 bool KeptAside(const engine::PrefsStore& prefs, const std::string& text) {
     for (int i = 1; i < 64; ++i) {
-        const std::string key = i == 1 ? std::string(DataManager::kCorruptUserDataKey)
-                                       : std::string(DataManager::kCorruptUserDataKey) + "_" + std::to_string(i);
+        const std::string key = i == 1 ? std::string(PrefsKeys::kCorruptUserData)
+                                       : std::string(PrefsKeys::kCorruptUserData) + "_" + std::to_string(i);
         if (prefs.HasKey(key) && prefs.GetString(key) == text) return true;
     }
     return false;
@@ -48,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Prefs::Reset();
     engine::PrefsStore& prefs = engine::Prefs::Instance();
     // The store holds UTF-8 only (its file is JSON), so nothing else can ever reach the reader.
-    if (!prefs.SetString(DataManager::kUserDataKey, text)) return 0;
+    if (!prefs.SetString(PrefsKeys::kUserData, text)) return 0;
 
     DataManager* manager = Manager();
     manager->LoadUserData();
