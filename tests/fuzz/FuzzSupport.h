@@ -50,4 +50,12 @@ void CheckNamesFile(const Error& e) {
     if (std::string_view(e.what()).find(kFile) == std::string_view::npos) Broken("an error does not name the file");
 }
 
+// Where the bytes may name other assets (a template inside a scene, a clip inside a controller),
+// the error may be about one of those instead: it must still name the file it is about.
+template <typename Error>
+void CheckNamesSomeFile(const Error& e) {
+    if (e.file().empty() || std::string_view(e.what()).find(e.file()) == std::string_view::npos)
+        Broken("an error does not name a file");
+}
+
 }  // namespace fuzz

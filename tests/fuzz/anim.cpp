@@ -26,11 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         (void)engine::AnimationClip::FromJson(doc, fuzz::kFile, db);
-    } catch (const engine::DataError&) {
+    } catch (const engine::DataError& e) {
+        fuzz::CheckNamesSomeFile(e);
     }
     try {
         (void)engine::AnimatorController::FromJson(doc, fuzz::kFile, db);
-    } catch (const engine::DataError&) {
+    } catch (const engine::DataError& e) {
+        fuzz::CheckNamesSomeFile(e);
     }
     // Each input starts from the same empty cache.
     db.Clear();

@@ -29,14 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine::Scene scene("fuzz-template", -1, engine::Scene::Kind::Prototypes);
         try {
             engine::ObjectLoader::LoadTree(doc, scene, nullptr, fuzz::kFile);
-        } catch (const engine::DataError&) {
+        } catch (const engine::DataError& err) {
+            fuzz::CheckNamesSomeFile(err);
         }
     }
     {
         engine::Scene scene("fuzz-scene", -1, engine::Scene::Kind::Regular);
         try {
             engine::ObjectLoader::LoadScene(doc, scene, fuzz::kFile);
-        } catch (const engine::DataError&) {
+        } catch (const engine::DataError& err) {
+            fuzz::CheckNamesSomeFile(err);
         }
         e.SceneUnloading(scene);
     }
