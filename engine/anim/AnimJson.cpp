@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace engine::anim_json {
 
 namespace {
@@ -50,7 +54,9 @@ std::string Reader::StringOr(const nlohmann::json& j, const char* key, const std
 
 float Reader::Float(const nlohmann::json& j, const std::string& place) const {
     if (!j.is_number()) Fail(place, "expected a number");
-    return j.get<float>();
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) Fail(place, "number out of range");
+    return static_cast<float>(d);
 }
 
 float Reader::FloatOr(const nlohmann::json& j, const char* key, float fallback, const std::string& place) const {
@@ -63,6 +69,9 @@ int Reader::IntOr(const nlohmann::json& j, const char* key, int fallback, const 
     const nlohmann::json& v = j[key];
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
     if (!v.is_number_integer()) Fail(Join(place, key), "expected an integer");
+    if (v.get<int64_t>() < std::numeric_limits<int>::min() || v.get<int64_t>() > std::numeric_limits<int>::max() ||
+        (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())))
+        Fail(Join(place, key), "integer out of range");
     return v.get<int>();
 }
 
@@ -70,7 +79,7 @@ bool Reader::BoolOr(const nlohmann::json& j, const char* key, bool fallback, con
     if (!j.is_object() || !j.contains(key) || j[key].is_null()) return fallback;
     const nlohmann::json& v = j[key];
     if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number_integer()) return v.get<int>() != 0;
+    if (v.is_number_integer()) return v.get<int64_t>() != 0;
     Fail(Join(place, key), "expected true or false");
 }
 

@@ -173,7 +173,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
         int kinds = 0;
         if (ev.contains("int")) {
             if (!ev["int"].is_number_integer()) r.Fail(place + ".int", "expected an integer");
-            out.argument = ev["int"].get<int>();
+            out.argument = r.IntOr(ev, "int", 0, place);
             ++kinds;
         }
         if (ev.contains("float")) {

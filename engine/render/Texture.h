@@ -59,8 +59,9 @@ using TexturePtr = std::shared_ptr<const Texture>;
 // Optional "filter": "linear"|"nearest", "wrap": "repeat"|"clamp". Throws std::runtime_error on bad fields.
 std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& description, const std::string& name);
 
-// Loads a texture asset: a .json procedural description or an image file (PNG). Never returns null:
-// an unreadable or bad file yields the magenta fallback and a warning naming the file in `warning`.
+// Loads a texture asset: a .json procedural description or a PNG of 1..4096 pixels a side (any
+// other image format is refused). Never returns null: an unreadable or bad file yields the magenta
+// fallback and a warning naming the file in `warning`.
 std::shared_ptr<Texture> LoadTextureFile(const std::filesystem::path& file, std::string& warning);
 // The same from the bytes of a file already in memory; `file` names it and its extension picks the format.
 std::shared_ptr<Texture> LoadTextureBytes(const std::vector<uint8_t>& bytes, const std::filesystem::path& file,
