@@ -115,6 +115,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
     clip->skeleton = r.StringOr(j, "skeleton", kDefaultSkeleton, "");
     std::shared_ptr<SkeletonDescription> skeleton;
     if (!clip->skeleton.empty()) {
+        if (std::string problem = AssetDatabase::PathProblem(clip->skeleton); !problem.empty())
+            r.Fail("skeleton", problem);
         try {
             skeleton = db.Load<SkeletonDescription>(clip->skeleton);
         } catch (const DataError&) {

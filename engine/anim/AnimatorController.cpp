@@ -38,6 +38,7 @@ struct Parser {
     int Clip(const json& j, const std::string& place) {
         if (!j.is_string() || j.get<std::string>().empty()) r.Fail(place, "expected a clip asset path");
         const std::string p = j.get<std::string>();
+        if (std::string problem = AssetDatabase::PathProblem(p); !problem.empty()) r.Fail(place, problem);
         std::shared_ptr<AnimationClip> clip;
         try {
             clip = db.Load<AnimationClip>(p);

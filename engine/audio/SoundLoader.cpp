@@ -4,9 +4,8 @@
 #include "engine/audio/SoundDescriptionParser.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReadFile.h"
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace engine {
@@ -23,11 +22,9 @@ SoundDescription ReadDescription(const std::string& text, const std::string& fil
 }  // namespace
 
 SoundDescription LoadSoundDescription(const std::string& fullPath, const std::string& file) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) throw DataError(file, "", "cannot open the sound description");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ReadDescription(text.str(), file);
+    std::string text, error;
+    if (!ReadWholeFile(fullPath, text, error)) throw DataError(file, "", error);
+    return ReadDescription(text, file);
 }
 
 AudioClipPtr LoadSoundClip(const std::string& fullPath, const std::string& file) {

@@ -1,5 +1,7 @@
 #include "engine/audio/WaveFile.h"
 
+#include "engine/core/ReadFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -44,8 +46,9 @@ bool WriteWaveFile(const std::string& path, std::span<const float> samples, int 
 }
 
 bool ReadWaveFile(const std::string& path, WaveData& out) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text, error;
+    if (!ReadWholeFile(path, text, error)) return false;
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
     if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return false;
     size_t at = 12;

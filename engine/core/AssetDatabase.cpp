@@ -2,15 +2,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/JsonParse.h"
+#include "engine/core/ReadFile.h"
 #include "engine/core/ObjectLoader.h"
 #include "engine/core/Scene.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace engine {
 namespace {
@@ -25,13 +24,20 @@ std::set<std::string>& LoadingTemplates() {
 
 // Asset paths are relative and stay inside the asset root.
 void CheckRelative(const std::string& path) {
-    const std::filesystem::path p(path);
-    if (path.empty()) throw DataError(path, "", "empty asset path");
-    if (p.is_absolute()) throw DataError(path, "", "asset paths are relative to the asset folder");
-    for (const auto& part : p)
-        if (part == "..") throw DataError(path, "", "asset path leaves the asset folder");
+    const std::string problem = AssetDatabase::PathProblem(path);
+    if (!problem.empty()) throw DataError(path, "", problem);
 }
 }  // namespace
+
+std::string AssetDatabase::PathProblem(const std::string& path) {
+    const std::filesystem::path p(path);
+    if (path.empty()) return "empty asset path";
+    const std::string quoted = "asset path \"" + path + "\"";
+    if (p.is_absolute()) return quoted + " is not relative to the asset folder";
+    for (const auto& part : p)
+        if (part == "..") return quoted + " leaves the asset folder";
+    return "";
+}
 
 AssetDatabase& AssetDatabase::Get() {
     static AssetDatabase db;
@@ -55,12 +61,9 @@ bool AssetDatabase::Exists(const std::string& path) const {
 
 std::string AssetDatabase::ReadText(const std::string& path) const {
     const std::string full = FullPath(path);
-    std::ifstream in(full, std::ios::binary);
-    if (!in) throw DataError(path, "", "cannot open " + full);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw DataError(path, "", "cannot read " + full);
-    return ss.str();
+    std::string text, error;
+    if (!ReadWholeFile(full, text, error)) throw DataError(path, "", error);
+    return text;
 }
 
 nlohmann::json AssetDatabase::ParseJson(const std::string& text, const std::string& file) {

@@ -33,6 +33,10 @@ public:
     void SetRoot(std::string root);
     const std::string& root() const { return root_; }
     std::string FullPath(const std::string& path) const;
+    // Why `path` cannot name an asset (empty, absolute, or climbing out with ".."), or "" when it
+    // can. A file that names another asset checks the path here, so the error is the naming
+    // file's, at the naming field, rather than about a file nobody wrote.
+    static std::string PathProblem(const std::string& path);
     bool Exists(const std::string& path) const;
 
     // Raw text; throws DataError naming the file when it cannot be read.

@@ -129,6 +129,7 @@ GameObject* BuildOne(const json& j, Scene& scene, Transform* parent, LoadContext
     if (tpl) {
         LoadContext::Scope s(ctx, "template");
         const std::string path = ReadString(*tpl, ctx);
+        if (std::string problem = AssetDatabase::PathProblem(path); !problem.empty()) ctx.Fail(problem);
         GameObject* proto = AssetDatabase::Get().LoadTemplate(path);
         go = Lifecycle::CloneTree(*proto, scene, parent, &active);
     } else {

@@ -107,7 +107,9 @@ Object* ResolveRef(const json& j, LoadContext& ctx, const TypeInfo* componentTyp
         if (!go) ctx.Fail("no object at path \"" + path + "\"");
     } else if (j.is_object() && j.contains("asset")) {
         if (!j["asset"].is_string()) ctx.Fail("\"asset\" must be a path string");
-        go = AssetDatabase::Get().LoadTemplate(j["asset"].get<std::string>());
+        const std::string path = j["asset"].get<std::string>();
+        if (std::string problem = AssetDatabase::PathProblem(path); !problem.empty()) ctx.Fail(problem);
+        go = AssetDatabase::Get().LoadTemplate(path);
     } else {
         ctx.Fail("expected {\"ref\": path}, {\"asset\": path} or null, found " + JsonTypeName(j));
     }

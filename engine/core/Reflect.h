@@ -199,8 +199,10 @@ struct FieldTraits<std::shared_ptr<T>> {
         v.reset();
         if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
         if (!j.is_string()) ctx.Fail("expected an asset path, found " + detail::JsonTypeName(j));
+        const std::string& path = j.get_ref<const std::string&>();
+        if (std::string problem = AssetDatabase::PathProblem(path); !problem.empty()) ctx.Fail(problem);
         try {
-            v = AssetDatabase::Get().Load<T>(j.get<std::string>());
+            v = AssetDatabase::Get().Load<T>(path);
         } catch (const DataError&) {
             throw;
         } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "engine/render/Image.h"
 
+#include "engine/core/ReadFile.h"
+
 #include <png.h>
 
 // Static so the stb code stays private to this file and cannot clash with another user of stb.
@@ -10,8 +12,6 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace engine {
@@ -62,13 +62,9 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Image& out, std::string& error
 }
 
 bool LoadImageFile(const std::filesystem::path& file, Image& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot open file";
-        return false;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return DecodePng(bytes, out, error);
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes, error)) return false;
+    return DecodePng(std::vector<uint8_t>(bytes.begin(), bytes.end()), out, error);
 }
 
 bool WritePng(const std::filesystem::path& file, const Image& image, std::string& error) {

@@ -2,7 +2,9 @@
 
 #include "engine/render/Primitives.h"
 
+#include "engine/core/AssetDatabase.h"
 #include "engine/core/JsonParse.h"
+#include "engine/core/ReadFile.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -12,21 +14,17 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
 namespace {
 
 std::string ReadText(const std::filesystem::path& file, const std::string& path) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw DataError(path, "", "cannot open " + file.string());
+    std::string text, error;
+    if (!ReadWholeFile(file, text, error)) {
+        throw DataError(path, "", error);
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return text;
 }
 
 // A number a float can hold; anything larger is a typo, not a value.
@@ -67,6 +65,9 @@ void RenderAssets::SetRoot(std::filesystem::path root) {
 }
 
 std::filesystem::path RenderAssets::Resolve(const std::string& path) const {
+    if (std::string problem = AssetDatabase::PathProblem(path); !problem.empty()) {
+        throw DataError(path, "", problem);
+    }
     return m_root / path;
 }
 
@@ -90,6 +91,9 @@ ShaderPtr RenderAssets::GetShader(const std::string& name) {
     }
     const std::string vsPath = "shaders/" + name + ".vert";
     const std::string fsPath = "shaders/" + name + ".frag";
+    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
+        throw DataError(vsPath, "", "a shader is named by its file name in shaders/, without folders");
+    }
     std::string vs = ReadText(Resolve(vsPath), vsPath);
     std::string fs = ReadText(Resolve(fsPath), fsPath);
     auto shader = std::make_shared<Shader>(name, std::move(vs), std::move(fs));
@@ -103,7 +107,13 @@ TexturePtr RenderAssets::GetTexture(const std::string& path) {
         return it->second;
     }
     std::string warning;
-    TexturePtr tex = LoadTextureFile(Resolve(path), warning);
+    TexturePtr tex;
+    if (std::string problem = AssetDatabase::PathProblem(path); !problem.empty()) {
+        warning = "texture " + problem + "; using the magenta stand-in";
+        tex = Texture::Missing(path);
+    } else {
+        tex = LoadTextureFile(Resolve(path), warning);
+    }
     if (!warning.empty()) {
         Warn(warning);
     }
@@ -189,7 +199,11 @@ MaterialPtr RenderAssets::MaterialFromText(const std::string& text, const std::s
                 glm::vec4 c = ColorValue(*p, path, field);
                 material->SetColor(p.key(), Color(c.r, c.g, c.b, c.a));
             } else if (p->is_string()) {
-                material->SetTexture(p.key(), GetTexture(p->get<std::string>()));
+                const std::string& texture = p->get_ref<const std::string&>();
+                if (std::string problem = AssetDatabase::PathProblem(texture); !problem.empty()) {
+                    throw DataError(path, field, problem);
+                }
+                material->SetTexture(p.key(), GetTexture(texture));
             } else {
                 throw DataError(path, field, "expected a number, a colour or a texture path");
             }

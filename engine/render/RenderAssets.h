@@ -57,6 +57,7 @@ public:
     void Clear();
 
 private:
+    // The file of an asset path; a path that is absolute or leaves the root is a DataError.
     std::filesystem::path Resolve(const std::string& path) const;
     void Warn(const std::string& message) const;
 

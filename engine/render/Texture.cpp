@@ -2,15 +2,13 @@
 
 #include "engine/core/DataError.h"
 #include "engine/core/JsonParse.h"
+#include "engine/core/ReadFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -264,13 +262,12 @@ std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& d, const st
 }
 
 std::shared_ptr<Texture> LoadTextureFile(const std::filesystem::path& file, std::string& warning) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        warning = "texture " + file.string() + ": cannot open file; using the magenta stand-in";
+    std::string bytes, error;
+    if (!ReadWholeFile(file, bytes, error)) {
+        warning = "texture " + error + "; using the magenta stand-in";
         return MakeFallbackTexture(file.filename().string());
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return LoadTextureBytes(bytes, file, warning);
+    return LoadTextureBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), file, warning);
 }
 
 std::shared_ptr<Texture> LoadTextureBytes(const std::vector<uint8_t>& bytes, const std::filesystem::path& file,

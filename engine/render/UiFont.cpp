@@ -1,6 +1,7 @@
 #include "engine/render/UiFont.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ReadFile.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace engine {
 
@@ -101,12 +100,12 @@ uint32_t NextCodepoint(std::string_view text, size_t& i) {
 
 UiFont::UiFont(const std::filesystem::path& file) : m_file(file) {
     m_buckets.resize(kBucketCount);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        m_error = "font " + file.string() + " cannot be read";
+    std::string bytes, error;
+    if (!ReadWholeFile(file, bytes, error)) {
+        m_error = "font " + error;
         return;
     }
-    m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    m_data.assign(bytes.begin(), bytes.end());
     stbtt_fontinfo info;
     const int offset = m_data.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(m_data.data(), 0);
     if (offset < 0 || !TablesInside(m_data, static_cast<size_t>(offset)) ||

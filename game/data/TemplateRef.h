@@ -30,6 +30,8 @@ struct engine::FieldTraits<rookmarch::util::TemplateRef, void> {
         if (j.is_null()) { v.path.clear(); return; }
         if (!j.is_string()) ctx.Fail("expected a template path, found " + detail::JsonTypeName(j));
         v.path = j.get<std::string>();
+        // The template loads on first use; a path that can never name one is this file's error now.
+        if (std::string problem = AssetDatabase::PathProblem(v.path); !problem.empty()) ctx.Fail(problem);
     }
     static void Write(const rookmarch::util::TemplateRef& v, nlohmann::json& out) {
         if (v.empty()) out = nullptr;

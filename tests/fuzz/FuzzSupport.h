@@ -39,15 +39,16 @@ inline std::string Text(const uint8_t* data, size_t size) {
 }
 
 // A broken promise of the loader (not an exception it should have thrown): stop with a message.
-[[noreturn]] inline void Broken(const char* what) {
+[[noreturn]] inline void Broken(const char* what, std::string_view detail = {}) {
     std::fprintf(stderr, "fuzz: %s\n", what);
+    if (!detail.empty()) std::fprintf(stderr, "fuzz: %.*s\n", static_cast<int>(detail.size()), detail.data());
     std::abort();
 }
 
 // A loader's error must name the file it was given.
 template <typename Error>
 void CheckNamesFile(const Error& e) {
-    if (std::string_view(e.what()).find(kFile) == std::string_view::npos) Broken("an error does not name the file");
+    if (std::string_view(e.what()).find(kFile) == std::string_view::npos) Broken("an error does not name the file", e.what());
 }
 
 // Where the bytes may name other assets (a template inside a scene, a clip inside a controller),
@@ -55,7 +56,7 @@ void CheckNamesFile(const Error& e) {
 template <typename Error>
 void CheckNamesSomeFile(const Error& e) {
     if (e.file().empty() || std::string_view(e.what()).find(e.file()) == std::string_view::npos)
-        Broken("an error does not name a file");
+        Broken("an error does not name a file", e.what());
 }
 
 }  // namespace fuzz

@@ -69,6 +69,25 @@ TEST_F(DataTest, NumberBeyondDoubleRangeInTheConfigNamesFileAndPlace) {
     }
 }
 
+// A texture or template path that can never name an asset is the configuration's own error, at the
+// field, when it loads (a template would otherwise fail only on first use, naming a file nobody wrote).
+TEST_F(DataTest, PathsOutsideTheAssetFolderAreTheConfigsError) {
+    struct Case { const char* text; const char* place; } cases[] = {
+        {R"({"enemyTexture": "/textures/enemy.json"})", "enemyTexture"},
+        {R"({"keyPrefab": "../templates/key.json"})", "keyPrefab"},
+        {R"({"swordPrefabs": ["templates/sword_a.json", "/templates/sword_b.json"]})", "swordPrefabs[1]"},
+    };
+    for (const Case& c : cases) {
+        try {
+            GameConfig::FromJsonText(c.text, "config.json");
+            ADD_FAILURE() << "loaded " << c.text;
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(e.file(), "config.json") << e.what();
+            EXPECT_EQ(e.place(), c.place) << e.what();
+        }
+    }
+}
+
 TEST(Utils, VectorHelpersReplaceOneComponent) {
     const engine::Vec3 v{1, 2, 3};
     EXPECT_EQ(Utils::SetY(v, 1.6f), (engine::Vec3{1, 1.6f, 3}));
