@@ -1,5 +1,6 @@
-# Layering, kept by the build: engine's public headers compile with only what the game sees, and no
-# object outside engine/ reaches SDL, GL, Bullet or OpenAL (app/ may use SDL: it pumps the window's events).
+# Layering, kept by the build: engine's public headers compile with only what the game sees, no
+# object outside engine/ reaches SDL, GL, Bullet or OpenAL (app/ may use SDL: it pumps the window's
+# events), and no layer includes one above it (engine/ nothing of game/ or app/, game/ nothing of app/).
 
 # Headers named *Internal.h or *Impl.h are the engine's own, included only by engine .cpp files.
 file(GLOB_RECURSE ENGINE_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.h)
@@ -30,5 +31,6 @@ add_test(NAME layering.GameCannotIncludePlatformHeaders
 if(CMAKE_GENERATOR MATCHES "Ninja")
   add_test(NAME layering.OnlyEngineIncludesPlatformHeaders
            COMMAND ${CMAKE_COMMAND} -DMODE=deps -DNINJA=${CMAKE_MAKE_PROGRAM} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                   -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
                    -P ${CMAKE_SOURCE_DIR}/tests/layering/CheckLayering.cmake)
 endif()
