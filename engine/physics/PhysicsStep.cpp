@@ -19,81 +19,112 @@ using namespace phys;
 
 void PhysicsWorld::PhysicsStep(float dt) { Step(dt); }
 
+namespace {
+
+// A capsule reads only its position, centre and size (capsules are upright and unscaled): true when
+// all three are what the world last saw, so the body needs nothing this step.
+bool CapsuleInPlace(PhysicsBody& b, const CharacterController& cc) {
+    b.layer = cc.gameObject()->layer();
+    const Vec3 p = cc.transform()->position();
+    ShapeDesc desc = b.shapeDesc;
+    desc.radius = cc.radius;
+    desc.halfSegment = std::max(0.0f, 0.5f * cc.height - cc.radius);
+    const bool sized = desc == b.shapeDesc || !(cc.radius > 0 && cc.height > 0) || !std::isfinite(cc.radius) ||
+                       !std::isfinite(cc.height);
+    return sized && p == b.syncedPosition && cc.center == b.syncedCenter;
+}
+
+struct Placement {
+    Vec3 position, scale, center;
+    Quat rotation;
+};
+
+// The body's transform as its component sees it; false (logged once) when any of it is not finite,
+// and the body then stays where it was.
+bool ReadPlacement(PhysicsBody& b, Placement& out) {
+    const Transform* t = b.collider ? b.collider->transform() : b.rigidbody->transform();
+    ReadTransform(t, out.position, out.rotation, out.scale);
+    out.center = b.collider ? b.collider->center : Vec3{0.0f};
+    if (!math::IsFinite(out.position) || !math::IsFinite(out.rotation) || !math::IsFinite(out.scale) ||
+        !math::IsFinite(out.center)) {
+        if (!b.badTransformLogged) {
+            b.badTransformLogged = true;
+            Log::Error("physics: {}: position, rotation or centre is not finite; it stays where it was",
+                       b.collider ? Describe(*b.collider) : Describe(*b.rigidbody));
+        }
+        return false;
+    }
+    b.badTransformLogged = false;
+    return true;
+}
+
+// Layer, trigger flag and shape follow the collider's fields. True when the body was rebuilt or
+// reshaped; a body that turned into a trigger with a rigid body is queued in `rebind`.
+bool RefreshCollider(PhysicsWorldImpl& impl, PhysicsBody& b, Collider& c, std::vector<Rigidbody*>& rebind) {
+    bool changed = false;
+    b.layer = c.gameObject()->layer();
+    const bool trigger = b.controller ? false : c.isTrigger;
+    if (trigger != b.trigger) {
+        RemoveFromBullet(impl, b);
+        b.trigger = trigger;
+        AddToBullet(impl, b);
+        if (b.rigidbody && trigger) rebind.push_back(b.rigidbody);
+        changed = true;
+    }
+    ShapeDesc desc;
+    std::string why;
+    if (ComputeShape(c, desc, why)) {
+        b.badShapeLogged = false;
+        if (!(desc == b.shapeDesc)) {
+            std::unique_ptr<btCollisionShape> shape = MakeShape(desc);
+            b.object->setCollisionShape(shape.get());
+            b.shape = std::move(shape);
+            b.shapeDesc = desc;
+            if (b.rigidbody && b.kind == BodyKind::Dynamic) SetMassProps(b, *b.rigidbody);
+            changed = true;
+        }
+    } else if (!b.badShapeLogged) {
+        b.badShapeLogged = true;
+        Log::Error("physics: {}: {}; keeping its last valid shape", Describe(c), why);
+    }
+    return changed;
+}
+
+// Puts the body where its transform is. A moved transform is a teleport: no sweep through the way
+// between, so the step starts there.
+void CommitPlacement(PhysicsWorldImpl& impl, PhysicsBody& b, const Placement& at) {
+    b.object->setWorldTransform(ShapeTransform(b, at.position, at.rotation, at.scale, at.center));
+    b.object->setInterpolationWorldTransform(b.object->getWorldTransform());
+    if (b.kind == BodyKind::Dynamic) b.object->activate(true);
+    b.syncedPosition = at.position;
+    b.syncedRotation = at.rotation;
+    b.syncedScale = at.scale;
+    b.syncedCenter = at.center;
+    b.uprightAxis = UprightAxis(b);
+    b.uprightBox = UprightBox(b);
+    Track(impl, b);
+    b.stepStart = b.position;
+}
+
+}  // namespace
+
 void PhysicsWorld::SyncTransforms() {
     PhysicsWorldImpl& impl = *impl_;
     rebind_.clear();
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
         PhysicsBody& b = *impl.bodies[i];
-        if (CharacterController* cc = b.controller) {
-            // Capsules are upright and unscaled: only their position and size matter.
-            b.layer = cc->gameObject()->layer();
-            const Vec3 p = cc->transform()->position();
-            ShapeDesc desc = b.shapeDesc;
-            desc.radius = cc->radius;
-            desc.halfSegment = std::max(0.0f, 0.5f * cc->height - cc->radius);
-            const bool sized = desc == b.shapeDesc || !(cc->radius > 0 && cc->height > 0) ||
-                               !std::isfinite(cc->radius) || !std::isfinite(cc->height);
-            if (sized && p == b.syncedPosition && cc->center == b.syncedCenter) continue;
-        }
-        const Transform* t = b.collider ? b.collider->transform() : b.rigidbody->transform();
-        Vec3 p, s;
-        Quat q;
-        ReadTransform(t, p, q, s);
-        const Vec3 center = b.collider ? b.collider->center : Vec3{0.0f};
-        if (!math::IsFinite(p) || !math::IsFinite(q) || !math::IsFinite(s) || !math::IsFinite(center)) {
-            if (!b.badTransformLogged) {
-                b.badTransformLogged = true;
-                Log::Error("physics: {}: position, rotation or centre is not finite; it stays where it was",
-                           b.collider ? Describe(*b.collider) : Describe(*b.rigidbody));
-            }
-            continue;
-        }
-        b.badTransformLogged = false;
-        bool changed = false;
-        if (Collider* c = b.collider) {
-            b.layer = c->gameObject()->layer();
-            const bool trigger = b.controller ? false : c->isTrigger;
-            if (trigger != b.trigger) {
-                RemoveFromBullet(impl, b);
-                b.trigger = trigger;
-                AddToBullet(impl, b);
-                if (b.rigidbody && trigger) rebind_.push_back(b.rigidbody);
-                changed = true;
-            }
-            ShapeDesc desc;
-            std::string why;
-            if (ComputeShape(*c, desc, why)) {
-                b.badShapeLogged = false;
-                if (!(desc == b.shapeDesc)) {
-                    std::unique_ptr<btCollisionShape> shape = MakeShape(desc);
-                    b.object->setCollisionShape(shape.get());
-                    b.shape = std::move(shape);
-                    b.shapeDesc = desc;
-                    if (b.rigidbody && b.kind == BodyKind::Dynamic) SetMassProps(b, *b.rigidbody);
-                    changed = true;
-                }
-            } else if (!b.badShapeLogged) {
-                b.badShapeLogged = true;
-                Log::Error("physics: {}: {}; keeping its last valid shape", Describe(*c), why);
-            }
-        }
+        if (b.controller && CapsuleInPlace(b, *b.controller)) continue;
+        Placement at;
+        if (!ReadPlacement(b, at)) continue;
+        const bool changed = b.collider && RefreshCollider(impl, b, *b.collider, rebind_);
         if (Rigidbody* rb = b.rigidbody) {
             if ((b.kind == BodyKind::Kinematic) != rb->isKinematic) rebind_.push_back(rb);
             else ApplyBodySettings(b, *rb, impl.gravity);
         }
-        if (!changed && p == b.syncedPosition && q == b.syncedRotation && s == b.syncedScale && center == b.syncedCenter)
+        if (!changed && at.position == b.syncedPosition && at.rotation == b.syncedRotation &&
+            at.scale == b.syncedScale && at.center == b.syncedCenter)
             continue;
-        b.object->setWorldTransform(ShapeTransform(b, p, q, s, center));
-        b.object->setInterpolationWorldTransform(b.object->getWorldTransform());
-        if (b.kind == BodyKind::Dynamic) b.object->activate(true);
-        b.syncedPosition = p;
-        b.syncedRotation = q;
-        b.syncedScale = s;
-        b.syncedCenter = center;
-        b.uprightAxis = UprightAxis(b);
-        b.uprightBox = UprightBox(b);
-        Track(impl, b);
-        b.stepStart = b.position;  // a moved transform is a teleport: no sweep through the way between
+        CommitPlacement(impl, b, at);
     }
     for (Rigidbody* rb : rebind_) {
         Remove(rb);

@@ -34,6 +34,14 @@ inline engine::EngineSettings Settings() {
     return s;
 }
 
+// The asset database over the shipped assets with nothing cached, so every input starts alike.
+inline engine::AssetDatabase& FreshAssets() {
+    engine::AssetDatabase& db = engine::AssetDatabase::Get();
+    db.Clear();
+    db.SetRoot(kAssetRoot);
+    return db;
+}
+
 inline std::string Text(const uint8_t* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }

@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    engine::AssetDatabase& db = engine::AssetDatabase::Get();
-    db.SetRoot(fuzz::kAssetRoot);
+    engine::AssetDatabase& db = fuzz::FreshAssets();
     nlohmann::json doc;
     try {
         doc = engine::AssetDatabase::ParseJson(fuzz::Text(data, size), fuzz::kFile);
@@ -34,7 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const engine::DataError& e) {
         fuzz::CheckNamesSomeFile(e);
     }
-    // Each input starts from the same empty cache.
-    db.Clear();
     return 0;
 }

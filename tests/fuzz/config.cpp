@@ -12,15 +12,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    engine::AssetDatabase& db = engine::AssetDatabase::Get();
-    db.SetRoot(fuzz::kAssetRoot);
+    fuzz::FreshAssets();  // textures load from the shipped assets
     try {
         if (!rookmarch::util::GameConfig::FromJsonText(fuzz::Text(data, size), fuzz::kFile))
             fuzz::Broken("a configuration gave no configuration and no error");
     } catch (const engine::DataError& e) {
         fuzz::CheckNamesFile(e);
     }
-    // Each input starts from the same empty cache.
-    db.Clear();
     return 0;
 }
