@@ -66,6 +66,13 @@ void GameplayManager::SpawnMap() {
         if (!tpl || !tpl->GetComponent<controller::TileMap>())
             throw engine::DataError(ref.path, "components",
                                     "a track module needs a rookmarch.controller.TileMap on its root");
+        if (castle) {
+            const ICastleArea* area = tpl->GetComponentInChildren<ICastleArea>(true);
+            if (!area)
+                throw engine::DataError(ref.path, "components",
+                                        "a castle module needs a rookmarch.controller.CastleArea on one of its objects");
+            area->CheckData(ref.path);
+        }
         templates.push_back(tpl);
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace engine {
 class GameObject;
 class Transform;
@@ -26,6 +28,10 @@ public:
     virtual void PlayEffectWin() = 0;
     // Stores how many castle enemies are still alive, for the next attempt at this level.
     virtual void UpdateRemainEnemiesCount() = 0;
+    // Called on the castle template before the track is laid: throws engine::DataError naming
+    // `file` and the field when the castle lacks what the current level's finale needs (its
+    // garrison spots, the boss template and its missile), so a bad castle builds nothing.
+    virtual void CheckData(const std::string& file) const = 0;
 };
 
 }  // namespace rookmarch::managers

@@ -25,22 +25,8 @@ struct ComingWith {
     const char* issue;
     std::vector<std::string> paths;
 };
-const ComingWith kComingLater[] = {
-    {"Opponents and the castle finale: enemy, boss, missile, castle and king",
-     {
-         "templates/bosses/boss_brute.json",
-         "templates/bosses/boss_mage.json",
-         "templates/bosses/missile_fire.json",
-         "templates/equipment/sword_wood.json",
-         "templates/equipment/sword_iron.json",
-         "templates/equipment/sword_steel.json",
-         "templates/equipment/sword_gold.json",
-         "templates/equipment/shield_wood.json",
-         "templates/equipment/shield_iron.json",
-         "templates/equipment/shield_steel.json",
-         "templates/equipment/shield_gold.json",
-     }},
-};
+// Empty now: everything the configuration names has come.
+const std::vector<ComingWith> kComingLater = {};
 
 const char* IssueBringing(const std::string& path) {
     for (const ComingWith& c : kComingLater)

@@ -12,36 +12,12 @@
 #include "game/characters/PlayerController.h"
 #include "game/characters/PlayerInput.h"
 #include "game/effects/ObjectPool.h"
-#include "game/gameplay/ICastleArea.h"
 #include "game/gameplay/LongLivedManagers.h"
 #include "game/gameplay/TileMap.h"
+#include "game/opponents/CastleArea.h"
 #include "game/services/IAnalyticsService.h"
 
 #include <memory>
-
-// The castle module's points as the castle behaviour will publish them; the fighting half is not
-// needed to measure progress or to climb.
-class ModuleCastle final : public engine::Behaviour, public rookmarch::managers::ICastleArea {
-public:
-    int winEffects = 0, remainUpdates = 0;
-    engine::Transform* CastleTransform() const override { return Child("CastleArea"); }
-    engine::Transform* DownPosition() const override { return Child("downPosition"); }
-    engine::Transform* UpPosition() const override { return Child("upPosition"); }
-    engine::GameObject* King() const override {
-        engine::Transform* k = Child("King");
-        return k ? k->gameObject() : nullptr;
-    }
-    void PlayEffectWin() override { ++winEffects; }
-    void UpdateRemainEnemiesCount() override { ++remainUpdates; }
-    void Awake() override { rookmarch::managers::GameplayManager::Instance->RegisterCastleArea(this); }
-
-private:
-    engine::Transform* Child(const char* name) const {
-        for (engine::Transform* c : transform()->children())
-            if (c->gameObject()->name() == name) return c;
-        return nullptr;
-    }
-};
 
 // Silently takes every analytics event.
 class NoAnalytics final : public rookmarch::services::IAnalyticsService {
@@ -77,7 +53,7 @@ protected:
         engine::Input::Reset();
     }
 
-    // Loads "gameplay" at `level`; the castle module gets its published points.
+    // Loads "gameplay" at `level`.
     void Load(int level) {
         data->userData().CurrentLevel = level;
         engine::Engine::Get().scenes().LoadSceneNow("gameplay");
@@ -85,7 +61,8 @@ protected:
         gm = rookmarch::managers::GameplayManager::Instance.Get();
         ASSERT_NE(gm, nullptr);
         ASSERT_FALSE(gm->modules().empty());
-        castle = gm->modules().back()->gameObject()->AddComponent<ModuleCastle>();
+        castle = gm->modules().back()->gameObject()->GetComponentInChildren<rookmarch::controller::CastleArea>(true);
+        ASSERT_NE(castle, nullptr);
     }
     void Press(engine::Vec2 at = {270, 480}) {
         finger_ = at;
@@ -105,5 +82,5 @@ protected:
     engine::Vec2 finger_{0.0f};
     rookmarch::managers::DataManager* data = nullptr;
     rookmarch::managers::GameplayManager* gm = nullptr;
-    ModuleCastle* castle = nullptr;
+    rookmarch::controller::CastleArea* castle = nullptr;
 };

@@ -214,6 +214,7 @@ TEST_F(RunSceneTest, KeyIsCountedOnceAndNeverPastThree) {
 TEST_F(RunSceneTest, ProgressFillStartsAtZeroNeverShrinksAndReachesOneAtTheCastleFoot) {
     Load(0);
     const float foot = castle->DownPosition()->position().z;
+    castle->inCastle = true;  // no battle: the crowd runs on to the castle's foot
     Press();
     float last = -1.0f;
     bool atFoot = false;
@@ -255,5 +256,6 @@ TEST_F(RunSceneTest, LosingTheLastMemberEndsTheRunAsALossOnce) {
     const auto& stats = data->runtimeData();
     EXPECT_NEAR(stats.timeLose, endedAt - start, 0.02f);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(stats.point[static_cast<size_t>(i)], i == 1 ? 1 : 0) << i;
-    EXPECT_EQ(castle->remainUpdates, 1);
+    EXPECT_FALSE(castle->started);
+    EXPECT_EQ(data->userData().CurrentCountEnemies, 0);  // lost before the castle: nothing stored
 }
