@@ -6,6 +6,7 @@
 #include "engine/core/DataError.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/physics/Physics.h"
 #include "game/characters/Controller.h"
 #include "game/data/DataManager.h"
 #include "game/data/GameConfig.h"
@@ -87,6 +88,10 @@ void GameplayManager::SpawnMap() {
         if (module->keyPosition) keyPositions_.push_back(module->keyPosition);
         previous = module;
     }
+    // The modules were made at the origin and moved into place; the first capsule moves come
+    // before the next physics step, so the world must see them where they are now, or a recruit
+    // standing where a later module's boost gate was made would start the run boosting.
+    engine::Physics::SyncTransforms();
     SpawnKeys();
 }
 

@@ -163,6 +163,10 @@ void BossController::Death() {
 
 void BossController::Win() {
     if (Stridewell::CharacterAnimator* a = AnimOf(this)) a->Win();
+    // The crowd is lost: what this attempt took off is kept now, not only when the scene goes,
+    // so an app closed on the end-of-run screen keeps it too.
+    if (loaded_)
+        if (DataManager* data = DataManager::Instance.Get()) data->SetCurrentBossArmor(armor);
 }
 
 void BossController::OnDisable() {

@@ -179,7 +179,8 @@ void CastleArea::SpawnEnemy(int posIndex) {
     if (posIndex < 0 || posIndex >= spots) posIndex = engine::Random::Range(0, spots);
     const engine::Transform* spot = spawnPositions[static_cast<size_t>(posIndex)].Get();
 
-    engine::GameObject* enemy = ObjectPool::Get<engine::GameObject>(kEnemyPoolKey);
+    Stridewell::Controller* pooled = ObjectPool::Get<Stridewell::Controller>(kEnemyPoolKey);
+    engine::GameObject* enemy = pooled ? pooled->gameObject() : nullptr;
     if (!enemy) {
         const util::GameConfig& config = *DataManager::Instance->gameConfig;
         engine::GameObject* tpl = config.enemyPrefab.Get();
