@@ -43,9 +43,11 @@ void Guard(Engine& e, Component* c, const char* callback, Fn&& fn) {
 }
 
 // Depth first, parents before children, children in order. Iterative: hierarchies may be deeper
-// than the call stack.
+// than the call stack. The walk runs no callbacks, so one kept stack serves every walk.
 void CollectTree(GameObject* root, std::vector<GameObject*>& out) {
-    std::vector<GameObject*> stack{root};
+    static std::vector<GameObject*> stack;
+    stack.clear();
+    stack.push_back(root);
     while (!stack.empty()) {
         GameObject* go = stack.back();
         stack.pop_back();
@@ -54,6 +56,27 @@ void CollectTree(GameObject* root, std::vector<GameObject*>& out) {
         for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.push_back((*k)->gameObject());
     }
 }
+// Pooled effects and sounds go active and inactive many times a frame: the lists of their trees
+// are kept and reused. The callbacks a pass runs may start another pass, so each level of nesting
+// leases a list of its own.
+class TreeList {
+public:
+    TreeList() {
+        if (depth_ == lists_.size()) lists_.push_back(std::make_unique<std::vector<GameObject*>>());
+        list_ = lists_[depth_++].get();
+        list_->clear();
+    }
+    ~TreeList() { --depth_; }
+    TreeList(const TreeList&) = delete;
+    TreeList& operator=(const TreeList&) = delete;
+    std::vector<GameObject*>& get() { return *list_; }
+
+private:
+    static inline std::vector<std::unique_ptr<std::vector<GameObject*>>> lists_;
+    static inline size_t depth_ = 0;
+    std::vector<GameObject*>* list_;
+};
+
 }  // namespace
 
 Engine& Engine::Get() {
@@ -174,7 +197,8 @@ void Engine::QueueStart(Component* c) {
 void Engine::ActivateTree(GameObject* root) {
     if (!root->scene() || !root->scene()->isLive()) return;
     CallbackScope scope;  // the objects collected below stay alive until the pass is over
-    std::vector<GameObject*> objects;
+    TreeList list;
+    std::vector<GameObject*>& objects = list.get();
     CollectTree(root, objects);
     for (GameObject* go : objects) {
         // Each callback may change the hierarchy; re-check before each.
@@ -188,7 +212,8 @@ void Engine::ActivateTree(GameObject* root) {
 
 void Engine::DeactivateTree(GameObject* root) {
     CallbackScope scope;
-    std::vector<GameObject*> objects;
+    TreeList list;
+    std::vector<GameObject*>& objects = list.get();
     CollectTree(root, objects);
     for (GameObject* go : objects) {
         if (go->activeInHierarchy()) continue;  // re-activated by a callback meanwhile

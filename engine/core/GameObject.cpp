@@ -44,8 +44,11 @@ void GameObject::RefreshActiveInHierarchy() {
         return go->activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
     };
     if (activeInHierarchy_ == expected(this)) return;
-    // Only objects below a change can differ; a subtree that already agrees is left alone.
-    std::vector<GameObject*> stack{this};
+    // Only objects below a change can differ; a subtree that already agrees is left alone. The
+    // walk runs no callbacks, so one kept stack serves every walk.
+    static std::vector<GameObject*> stack;
+    stack.clear();
+    stack.push_back(this);
     while (!stack.empty()) {
         GameObject* go = stack.back();
         stack.pop_back();
