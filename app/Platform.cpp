@@ -40,6 +40,7 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) engine::Engine::Get().Quit();
+            TrackPause(e);
             if (e.type == SDL_MOUSEMOTION) {
                 e.motion.x = static_cast<int>(e.motion.x * sx);
                 e.motion.y = static_cast<int>(e.motion.y * sy);
@@ -50,6 +51,32 @@ public:
             engine::FeedSdlEvent(e);
         }
     }
+
+private:
+    // A minimised window, one without focus, or a phone app sent to the background is paused.
+    void TrackPause(const SDL_Event& e) {
+        if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+                case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+                default: return;
+            }
+        } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+            background_ = true;
+        } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
+            background_ = false;
+        } else {
+            return;
+        }
+        engine::Engine::Get().SetApplicationPaused(background_ || minimised_ || !focused_);
+    }
+
+    bool focused_ = true;
+    bool minimised_ = false;
+    bool background_ = false;
 };
 
 // --hold-finger: finger 0 goes down on the screen centre at the first frame and stays there.

@@ -45,6 +45,8 @@ public:
     virtual void LateUpdate() {}
     virtual void OnGUI() {}
     virtual void OnDestroy() {}
+    // The app went to the background or lost focus (true) and came back (false).
+    virtual void OnApplicationPause(bool /*paused*/) {}
 
     // Physics callbacks.
     virtual void OnTriggerEnter(Collider& /*other*/) {}

@@ -99,6 +99,7 @@ void Engine::Init(const EngineSettings& settings) {
     components_.reserve(4096);
     fixedAccumulator_ = 0;
     quitRequested_ = false;
+    applicationPaused_ = false;
     reported_.clear();
     firstDataError_.reset();
     initialized_ = true;
@@ -128,6 +129,18 @@ void Engine::AddSystem(EngineSystem* system) {
 
 void Engine::RemoveSystem(EngineSystem* system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+    if (paused == applicationPaused_) return;
+    applicationPaused_ = paused;
+    // Behaviours that wake during the calls hear of the next change.
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+        Guard(*this, c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+    }
 }
 
 int Engine::componentCount() const {

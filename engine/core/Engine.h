@@ -55,6 +55,10 @@ public:
     TweenManager& tweens() { return *tweens_; }
 
     void Quit() { quitRequested_ = true; }
+    // The platform reports the app going to the background (or losing focus) and coming back;
+    // each change reaches every active behaviour's OnApplicationPause once.
+    void SetApplicationPaused(bool paused);
+    bool applicationPaused() const { return applicationPaused_; }
     bool quitRequested() const { return quitRequested_; }
     const EngineSettings& settings() const { return settings_; }
 
@@ -102,6 +106,7 @@ private:
     EngineSettings settings_;
     bool initialized_ = false;
     bool quitRequested_ = false;
+    bool applicationPaused_ = false;
     std::vector<EngineSystem*> systems_;
     SceneManager scenes_;
     CoroutineScheduler coroutines_;
