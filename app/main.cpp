@@ -12,6 +12,7 @@
 #include "engine/prefs/DataDirectory.h"
 #include "engine/prefs/Prefs.h"
 #include "game/gameplay/LongLivedManagers.h"
+#include "game/services/LocalAds.h"
 
 #include <chrono>
 #include <cstdio>
@@ -29,10 +30,6 @@ int main(int argc, char** argv) {
 
     if (options.autoplay > 0) {
         std::fprintf(stderr, "--autoplay: the built-in bot comes with the game's screens and is not in this build yet\n");
-        return 2;
-    }
-    if (options.ads != "available") {
-        std::fprintf(stderr, "--ads %s: the local ad service is not in this build yet\n", options.ads.c_str());
         return 2;
     }
 
@@ -57,6 +54,13 @@ int main(int argc, char** argv) {
     settings.fixedClock = options.fixedDt > 0;
     engine::Engine& engine = engine::Engine::Get();
     engine.Init(settings);
+
+    // The built-in ad network, in the mode the command line asks for, for the whole run.
+    services::LocalAdNetworkSettings adSettings;
+    adSettings.mode = services::ParseLocalAdMode(options.ads).value_or(services::LocalAdMode::Available);
+    // Real time: the network answers when it gets to it; a fixed frame time waits for its answers.
+    adSettings.lockstep = options.fixedDt > 0;
+    auto ads = std::make_unique<services::LocalAds>(adSettings);
 
     app::Platform platform;
     if (const int rc = platform.Start(options, assets, dataDir->string()); rc != 0) {
@@ -131,6 +135,7 @@ int main(int argc, char** argv) {
 
     // Scenes unload while the backends still exist; then the backends go.
     engine.Shutdown();
+    ads.reset();
     platform.Stop();
     return exitCode;
 }

@@ -4,36 +4,36 @@
 
 namespace rookmarch::services {
 
-void AdContinuation::Store(AdTicket ticket, Callback callback) {
+void AdContinuation::Store(AdTicket ticket, Callback callback) const {
     Callback old;
     {
-        std::lock_guard lock(mutex_);
-        ticket_ = ticket;
-        old = std::exchange(callback_, std::move(callback));
+        std::lock_guard lock(slot_->mutex);
+        slot_->ticket = ticket;
+        old = std::exchange(slot_->callback, std::move(callback));
     }
     // The replaced continuation's captures go away outside the lock.
 }
 
-AdContinuation::Callback AdContinuation::Take(AdTicket ticket) {
-    std::lock_guard lock(mutex_);
-    if (!callback_ || ticket_ != ticket) return {};
-    ticket_ = 0;
-    return std::exchange(callback_, {});
+AdContinuation::Callback AdContinuation::Take(AdTicket ticket) const {
+    std::lock_guard lock(slot_->mutex);
+    if (!slot_->callback || slot_->ticket != ticket) return {};
+    slot_->ticket = 0;
+    return std::exchange(slot_->callback, {});
 }
 
-bool AdContinuation::Drop(AdTicket ticket) {
+bool AdContinuation::Drop(AdTicket ticket) const {
     Callback dropped = Take(ticket);
     return static_cast<bool>(dropped);
 }
 
 bool AdContinuation::HasValue() const {
-    std::lock_guard lock(mutex_);
-    return static_cast<bool>(callback_);
+    std::lock_guard lock(slot_->mutex);
+    return static_cast<bool>(slot_->callback);
 }
 
 AdTicket AdContinuation::ticket() const {
-    std::lock_guard lock(mutex_);
-    return ticket_;
+    std::lock_guard lock(slot_->mutex);
+    return slot_->ticket;
 }
 
 }  // namespace rookmarch::services

@@ -15,18 +15,21 @@ engine::Ref<AdsManager> AdsManager::Instance;
 using services::AdTicket;
 
 // The facade's handlers. They run on the network's thread, so they touch only what is safe
-// there: the continuation slots (locked), the answer marks (atomic), the dispatcher and the
-// network itself. The facade removes them before it goes, and removal waits for a running event.
+// there and outlives the facade: copies of the continuation slots (locked), the answer marks
+// (atomic), the dispatcher, and the network while it still exists.
 class AdsManager::Events final : public services::IAdsEvents {
 public:
-    Events(AdsManager& owner, std::shared_ptr<services::IAdsService> service)
-        : owner_(owner), service_(std::move(service)) {}
+    Events(const AdsManager& owner, std::weak_ptr<services::IAdsService> service)
+        : rewardedVideoCallback_(owner.rewardedVideoCallback),
+          interstitialCallback_(owner.interstitialCallback),
+          answers_(owner.answers_),
+          service_(std::move(service)) {}
 
     void OnRewardedVideoAdOpened(AdTicket t) override { Answered(t); }
     void OnRewardedVideoAdClosed(AdTicket t) override { Finished(t); }
     void OnRewardedVideoAdShowFailed(AdTicket t, const services::AdError&) override { Finished(t); }
     void OnRewardedVideoAdRewarded(const services::AdPlacementInfo& info) override {
-        if (auto callback = owner_.rewardedVideoCallback.Take(info.ticket))
+        if (auto callback = rewardedVideoCallback_.Take(info.ticket))
             engine::MainThreadDispatcher::Get().Post(std::move(callback));
     }
 
@@ -35,25 +38,30 @@ public:
     void OnInterstitialAdShowFailed(AdTicket t, const services::AdError&) override { Finished(t); }
     void OnInterstitialAdClosed(AdTicket t) override {
         Finished(t);
-        auto callback = owner_.interstitialCallback.Take(t);
+        auto callback = interstitialCallback_.Take(t);
         if (!callback) return;
         engine::MainThreadDispatcher::Get().Post(std::move(callback));
-        service_->LoadInterstitial();
+        if (auto service = service_.lock()) service->LoadInterstitial();
     }
 
 private:
-    void Answered(AdTicket t) { owner_.answeredTicket_.store(t); }
+    void Answered(AdTicket t) { answers_->answered.store(t); }
     void Finished(AdTicket t) {
-        owner_.answeredTicket_.store(t);
-        owner_.finishedTicket_.store(t);
+        answers_->answered.store(t);
+        answers_->finished.store(t);
     }
 
-    AdsManager& owner_;
-    std::shared_ptr<services::IAdsService> service_;
+    const services::AdContinuation rewardedVideoCallback_;
+    const services::AdContinuation interstitialCallback_;
+    const std::shared_ptr<Answers> answers_;
+    const std::weak_ptr<services::IAdsService> service_;
 };
 
 void AdsManager::Awake() {
-    if (!Instance) Instance = this;
+    if (!Instance) {
+        Instance = this;
+        IAdsFacade::SetCurrent(this);
+    }
     engine::DontDestroyOnLoad(gameObject());
 }
 
@@ -75,13 +83,13 @@ void AdsManager::Start() {
 
 void AdsManager::Update() {
     if (pendingKind_ == ShowKind::None) return;
-    if (finishedTicket_.load() == pendingTicket_) {
+    if (answers_->finished.load() == pendingTicket_) {
         pendingKind_ = ShowKind::None;
         return;
     }
     // A network that never answers must not hold the game: past the timeout the show has failed,
     // and its continuation goes, so a very late answer pays nothing.
-    if (answeredTicket_.load() == pendingTicket_) return;
+    if (answers_->answered.load() == pendingTicket_) return;
     if (engine::Time::unscaledTime() - pendingSince_ < kShowAnswerTimeout) return;
     if (pendingKind_ == ShowKind::RewardedVideo)
         rewardedVideoCallback.Drop(pendingTicket_);
@@ -99,7 +107,10 @@ void AdsManager::OnApplicationPause(bool paused) {
 void AdsManager::OnDestroy() {
     if (service_ && events_) service_->RemoveEvents(events_);
     events_.reset();
-    if (Instance == this) Instance.Reset();
+    if (Instance == this) {
+        Instance.Reset();
+        IAdsFacade::SetCurrent(nullptr);
+    }
 }
 
 void AdsManager::BeginShow(ShowKind kind, AdTicket ticket) {

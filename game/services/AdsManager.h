@@ -3,6 +3,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "game/services/AdContinuation.h"
+#include "game/services/IAdsFacade.h"
 #include "game/services/IAdsService.h"
 
 #include <atomic>
@@ -14,12 +15,11 @@ namespace rookmarch::managers {
 
 // The game's one door to the ad network: starts it, keeps a banner at the bottom and an
 // interstitial loaded, and shows rewarded videos and interstitials with a continuation. Lives in
-// the loading scene and survives every scene load. All calls come from the main thread; the
+// the loading scene and survives every scene load; the registered one is also the screens'
+// IAdsFacade. All calls come from the main thread; the
 // continuations run there too, through the main-thread dispatcher, in a later frame.
-class AdsManager : public engine::Behaviour {
+class AdsManager : public engine::Behaviour, public IAdsFacade {
 public:
-    using Callback = std::function<void()>;
-
     // A show that gets no answer from the network in this many seconds (unscaled) counts as failed.
     static constexpr float kShowAnswerTimeout = 10.0f;
 
@@ -35,10 +35,10 @@ public:
 
     // Rewarded video: with one available, `callback` runs once it has paid out (never if it is
     // closed early or fails to show). With none, `fail` (if given) runs at once, inside this call.
-    void ShowRewardedVideo(Callback callback, Callback fail = {});
+    void ShowRewardedVideo(Callback callback, Callback fail = {}) override;
     // Interstitial: with one ready, `callback` runs once it is closed. With none, `callback` runs at
     // once, inside this call, and a new interstitial is requested.
-    void ShowInterstitial(Callback callback);
+    void ShowInterstitial(Callback callback) override;
     // Asks for the standard banner at the bottom of the screen; it shows once loaded.
     void ShowBanner();
     void DestroyBanner();
@@ -67,8 +67,13 @@ private:
     ShowKind pendingKind_ = ShowKind::None;
     services::AdTicket pendingTicket_ = 0;
     float pendingSince_ = 0.0f;
-    std::atomic<services::AdTicket> answeredTicket_{0};  // opened or failed
-    std::atomic<services::AdTicket> finishedTicket_{0};  // closed or failed
+    // What the network last said about a show, written by its thread; shared with the handlers
+    // so that an event still running when the facade goes touches nothing freed.
+    struct Answers {
+        std::atomic<services::AdTicket> answered{0};  // opened, or finished
+        std::atomic<services::AdTicket> finished{0};  // closed or failed to show
+    };
+    std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
 };
 
 }  // namespace rookmarch::managers

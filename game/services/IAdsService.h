@@ -83,7 +83,8 @@ public:
 
     virtual void OnApplicationPause(bool paused) = 0;
 
-    // Handlers stay until removed; RemoveEvents returns once no event is being raised to them.
+    // Handlers stay until removed. After RemoveEvents no new event reaches them; one already
+    // running on the network thread may still finish, so handlers own what they touch.
     virtual void AddEvents(std::shared_ptr<IAdsEvents> events) = 0;
     virtual void RemoveEvents(const std::shared_ptr<IAdsEvents>& events) = 0;
 };
