@@ -1,5 +1,6 @@
 #include "game/services/LocalAds.h"
 
+#include "engine/core/Dispatcher.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -10,6 +11,7 @@ namespace rookmarch::services {
 LocalAds::LocalAds(LocalAdNetworkSettings settings) : network_(std::make_shared<LocalAdNetwork>(settings)) {
     AdsService::Install(network_);
     engine::Engine::Get().AddSystem(this);
+    BuildScreen();
 }
 
 LocalAds::~LocalAds() {
@@ -21,9 +23,21 @@ LocalAds::~LocalAds() {
 
 AdScreen* LocalAds::screen() const { return screen_.Get(); }
 
-void LocalAds::Input() {
-    // The screen is a long-lived object; a shutdown takes it with everything else.
+void LocalAds::BuildScreen() {
     if (!screen_ && engine::Engine::Get().scenes().activeScene()) screen_ = AdScreen::Create(*network_);
+}
+
+void LocalAds::Input() {
+    // The screen is a long-lived object; a shutdown takes it with everything else, and the first
+    // frame of a scene builds it again. Not from inside this hook: its canvas may add a system.
+    if (screen_ || buildPosted_) return;
+    buildPosted_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    engine::MainThreadDispatcher::Get().Post([this, alive] {
+        if (alive.expired()) return;
+        buildPosted_ = false;
+        BuildScreen();
+    });
 }
 
 void LocalAds::EndFrame() { network_->Tick(engine::Time::unscaledTime()); }

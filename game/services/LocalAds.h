@@ -30,8 +30,13 @@ public:
     AdScreen* screen() const;
 
 private:
+    void BuildScreen();
+
     std::shared_ptr<LocalAdNetwork> network_;
     engine::Ref<AdScreen> screen_;
+    // Alive while this object is: a posted build of the screen checks it first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool buildPosted_ = false;
 };
 
 }  // namespace rookmarch::services
