@@ -75,8 +75,9 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
         e.item = i;
         if (order >= 3000) {
             // Back to front: larger depth first, so invert; merge by key only among equal depths' neighbours.
+            // The order sits in the same bits as for opaque entries, so blended ones still come after them.
             float depth = glm::dot(center - camera.position, forward);
-            e.primary = static_cast<uint64_t>(order) << 32;
+            e.primary = static_cast<uint64_t>(order) << 48;
             e.secondary = (static_cast<uint64_t>(~DepthKey(depth)) << 32) |
                           (it.material->BatchKey() & 0xffffffffu);
         } else {

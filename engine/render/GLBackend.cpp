@@ -348,14 +348,16 @@ void GLBackend::ApplyMaterial(GpuProgram& program, const Material& material) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         break;
+    // Colour blends; the frame's alpha only ever grows, so a screenshot stays opaque where the
+    // scene is (smoke over the ground must not punch see-through holes into the picture).
     case BlendMode::Alpha:
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         break;
     case BlendMode::Additive:
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         break;
     }
