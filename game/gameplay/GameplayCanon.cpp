@@ -71,9 +71,11 @@ void GameplayManager::UpdateCanonMode() {
             if (!enemy) {
                 engine::GameObject* tpl = DataManager::Instance->gameConfig->enemyPrefab.Get();
                 if (!tpl) throw engine::DataError(util::GameConfig::kDefaultPath, "enemyPrefab", "no enemy template");
+                // Checked before copying, so a bad template leaves no half-made walker behind.
+                if (!tpl->GetComponent<Stridewell::Controller>())
+                    throw engine::DataError(util::GameConfig::kDefaultPath, "enemyPrefab",
+                                            "the enemy template has no Controller");
                 enemy = engine::Instantiate(tpl, transform())->GetComponent<Stridewell::Controller>();
-                if (!enemy) throw engine::DataError(util::GameConfig::kDefaultPath, "enemyPrefab",
-                                                    "the enemy template has no Controller");
                 enemy->state = Stridewell::State::CanonMode;
             }
             engine::CharacterController* capsule = enemy->GetComponent<engine::CharacterController>();
