@@ -45,6 +45,10 @@ bool Finite(const engine::Vec3& v) { return engine::math::IsFinite(v); }
 
 }  // namespace
 
+engine::Animator* CanonController::CanonCharacter() const { return character.Get(); }
+
+engine::Transform* CanonController::EndPoint() const { return _endPoint.Get(); }
+
 float CanonController::yaw() const { return transform()->localEulerAngles().y; }
 
 void CanonController::Validate() const {

@@ -59,8 +59,8 @@ public:
     void EndGame();
 
     // managers::ICanonController
-    engine::Animator* CanonCharacter() const override { return character.Get(); }
-    engine::Transform* EndPoint() const override { return _endPoint.Get(); }
+    engine::Animator* CanonCharacter() const override;
+    engine::Transform* EndPoint() const override;
 
     void Start() override;
     void Update() override;

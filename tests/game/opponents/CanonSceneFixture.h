@@ -82,8 +82,10 @@ protected:
         ObjectPool::Clear();
     }
 
-    // Loads the bonus scene and runs its first frame (the cannon registers on it).
-    void Load() {
+    // Loads the bonus scene, lets the test change its data (wave table, fire rate) and runs its
+    // first frame, on which the cannon registers and starts its countdown.
+    template <typename Fn>
+    void Load(Fn&& beforeFirstFrame) {
         engine::Engine::Get().scenes().LoadSceneNow("gameplay_canon");
         ASSERT_FALSE(engine::Engine::Get().TakeDataError().has_value());
         gm = rookmarch::managers::GameplayManager::Instance.Get();
@@ -93,10 +95,15 @@ protected:
         ASSERT_NE(canon, nullptr);
         painter = DecalPainter::Instance.Get();
         ASSERT_NE(painter, nullptr);
+        beforeFirstFrame();
         Step();
         ASSERT_FALSE(engine::Engine::Get().TakeDataError().has_value());
         ASSERT_EQ(gm->canonController, canon);
     }
+    void Load() { Load([] {}); }
+    // The cannon holds its fire for good: for tests that set blasts off themselves.
+    void Silence() { canon->_timeFire = 1e6f; }
+
     // Steps until `done` holds or `maxFrames` went by; true if it holds.
     template <typename Fn>
     bool StepUntil(Fn&& done, int maxFrames) {

@@ -26,7 +26,7 @@ using Stridewell::Controller;
 namespace {
 
 // Distance from a point to a walker's capsule surface (negative inside).
-[[maybe_unused]] float CapsuleGap(const Controller* walker, const Vec3& p) {
+float CapsuleGap(const Controller* walker, const Vec3& p) {
     const auto* cc = walker->GetComponent<engine::CharacterController>();
     const Vec3 base = walker->transform()->position() + cc->center;
     const float half = std::max(0.0f, cc->height * 0.5f - cc->radius);
@@ -35,13 +35,11 @@ namespace {
     return glm::length(p - (a + t * (b - a))) - cc->radius;
 }
 
-[[maybe_unused]] bool Alive(const Controller* c) { return !c->death && c->gameObject()->activeSelf(); }
 
 }  // namespace
 
 TEST_F(CanonSceneTest, DragTurnsTheCannonWithinItsLimits) {
-    Load();
-    gm->enemiesCanonMode.clear();
+    Load([&] { gm->enemiesCanonMode.clear(); });
     StartPlay();
     EXPECT_NEAR(canon->yaw(), 150.0f, 1e-3f);
 
@@ -118,8 +116,7 @@ TEST_F(CanonSceneTest, MenuHoldsFireAndCameraAtRest) {
 }
 
 TEST_F(CanonSceneTest, BallsFireOnTheirOwnAtTheConfiguredRateAndComeBackFirstInFirstOut) {
-    Load();
-    gm->enemiesCanonMode.clear();  // an empty field: only the cannon acts
+    Load([&] { gm->enemiesCanonMode.clear(); });  // an empty field: only the cannon acts
     ASSERT_FLOAT_EQ(canon->_timeFire, 1.0f);
     StartPlay();
     // The touch's own frame is the first frame of play; the frame before it is play's frame 0.
@@ -186,4 +183,157 @@ TEST_F(CanonSceneTest, BallsFireOnTheirOwnAtTheConfiguredRateAndComeBackFirstInF
     EXPECT_LE(copies["FireFx"], 3);
     EXPECT_GE(copies["ExplosionFx"], 3);
     EXPECT_LE(copies["ExplosionFx"], 4);
+}
+
+TEST_F(CanonSceneTest, BlastKillsExactlyTheWalkersInsideItsRadius) {
+    Load([&] {
+        gm->enemiesCanonMode = {9};
+        Silence();
+    });
+    StartPlay();
+    ASSERT_TRUE(StepUntil([&] { return gm->enemiesList.size() == 9; }, 400));
+    Step(30);  // walking
+    const std::vector<Controller*> walkers = Walkers();
+    ASSERT_EQ(walkers.size(), 9u);
+    // A ball between the first two rows, off to one side: some walkers are in its reach, some not.
+    Vec3 centre{0.0f};
+    for (const Controller* w : walkers) centre += w->transform()->position();
+    centre /= 9.0f;
+    engine::GameObject* go = engine::Instantiate(canon->_boomPrefab.Get(), centre + Vec3(4.0f, 0.4f, 0.6f), engine::Quat{1, 0, 0, 0});
+    auto* ball = go->GetComponent<CanonBoom>();
+    ball->rig->useGravity = false;
+    ball->Fire(Vec3(0.0f));
+    engine::Physics::SyncTransforms();
+    std::set<const Controller*> inside;
+    for (const Controller* w : walkers)
+        if (CapsuleGap(w, ball->transform()->position()) <= ball->radius) inside.insert(w);
+    ASSERT_GE(inside.size(), 2u);
+    ASSERT_LE(inside.size(), 7u);
+    const int paintedBefore = painter->paintedCount();
+    ball->Explosion();
+    for (const Controller* w : walkers) {
+        SCOPED_TRACE(w->gameObject()->name());
+        const bool hit = inside.count(w) > 0;
+        EXPECT_EQ(w->death, hit);
+        EXPECT_EQ(w->gameObject()->activeSelf(), !hit);
+        EXPECT_EQ(std::count(gm->enemiesList.begin(), gm->enemiesList.end(), w), hit ? 0 : 1);
+    }
+    // Back in the pool, still, and a second blast of the same ball does nothing.
+    EXPECT_TRUE(ball->boom);
+    EXPECT_FALSE(ball->gameObject()->activeSelf());
+    EXPECT_EQ(ball->rig->velocity(), Vec3(0.0f));
+    EXPECT_EQ(ObjectPool::Count(std::type_index(typeid(CanonBoom))), 1);
+    ball->Explosion();
+    EXPECT_EQ(ObjectPool::Count(std::type_index(typeid(CanonBoom))), 1);
+    // A scorch where it burst, a splash where each walker fell, all on the ground.
+    EXPECT_GT(painter->paintedCount(), paintedBefore + static_cast<int>(inside.size()));
+    for (int i = paintedBefore; i < painter->paintedCount(); ++i)
+        EXPECT_NEAR(painter->DecalAt(i)->position().y, 0.0f, 0.05f);
+    EXPECT_TRUE(screens.ends.empty());  // walkers are left: the run goes on
+}
+
+TEST_F(CanonSceneTest, EmptyFieldWinsOnceWithTheWonRunsReward) {
+    for (const int goldLevel : {0, 2}) {
+        SCOPED_TRACE("GoldIncrease " + std::to_string(goldLevel));
+        screens.ends.clear();
+        analytics->events.clear();
+        data->userData().GoldIncrease = goldLevel;
+        data->runtimeData().timeLose = 12.0f;
+        Load([&] {
+            gm->enemiesCanonMode = {3, 6};  // the second wave is 3 s behind the first
+            Silence();
+        });
+        StartPlay();
+        ASSERT_TRUE(StepUntil([&] { return gm->enemiesList.size() == 3; }, 400));
+        const std::vector<Controller*> first = Walkers();
+        Vec3 centre{0.0f};
+        for (const Controller* w : first) centre += w->transform()->position();
+        centre /= 3.0f;
+        auto* ball = engine::Instantiate(canon->_boomPrefab.Get(), centre + Vec3(0, 0.4f, 0), engine::Quat{1, 0, 0, 0})
+                         ->GetComponent<CanonBoom>();
+        ball->Fire(Vec3(0.0f));
+        engine::Physics::SyncTransforms();
+        ball->Explosion();
+        // The field is empty before the second wave: won at once, once.
+        ASSERT_EQ(screens.ends.size(), 1u);
+        EXPECT_TRUE(screens.ends[0].isWin);
+        EXPECT_EQ(screens.ends[0].reward, 150 * goldLevel + 450);
+        EXPECT_TRUE(GameplayManager::EndGame);
+        EXPECT_FLOAT_EQ(data->runtimeData().timeLose, 0.0f);  // the loss statistics start again
+        gm->CheckWin();
+        Step(240);  // four seconds after the win
+        EXPECT_EQ(screens.ends.size(), 1u);
+        EXPECT_EQ(gm->canonIndex(), 1);  // the second wave never came
+        EXPECT_TRUE(gm->enemiesList.empty());
+        // No shots after the end, the camera back at rest, the gunner cheering.
+        for (const CanonBoom* b : Balls()) EXPECT_TRUE(b->boom);
+        EXPECT_LT(glm::length(canon->_camera->position() - canon->_originCameraPosition), 0.01f);
+        EXPECT_TRUE(canon->character->GetCurrentAnimatorStateInfo(0).IsName("Cheer"));
+        // A won bonus level reports no "event_win".
+        EXPECT_EQ(std::count(analytics->events.begin(), analytics->events.end(), "event_win"), 0);
+    }
+}
+
+TEST_F(CanonSceneTest, WalkersReachingTheCannonDieThereAndTheLastOneEndsTheRunOnce) {
+    Load([&] {
+        gm->enemiesCanonMode = {3, 2};
+        Silence();  // nobody shoots: every walker reaches the cannon
+    });
+    StartPlay();
+    const float endZ = canon->_endPoint->position().z;
+    std::map<const Controller*, float> diedAt;
+    for (int frame = 0; frame < 60 * 40 && screens.ends.empty(); ++frame) {
+        Step();
+        for (const Controller* w : Walkers()) {
+            if (w->death && !diedAt.count(w)) diedAt[w] = w->transform()->position().z;
+            if (!w->death) {
+                EXPECT_LT(w->transform()->position().z, endZ) << "a walker passed the end point";
+            }
+        }
+    }
+    ASSERT_EQ(Walkers().size(), 5u);
+    ASSERT_EQ(diedAt.size(), 5u);
+    for (const auto& [w, z] : diedAt) {
+        EXPECT_GE(z, endZ);
+        EXPECT_LT(z, endZ + 0.5f);  // where it got to in its last step
+        EXPECT_FALSE(w->gameObject()->activeSelf());
+    }
+    // Reaching the cannon costs nothing: no loss; the last walker's death wins the run, once.
+    ASSERT_EQ(screens.ends.size(), 1u);
+    EXPECT_TRUE(screens.ends[0].isWin);
+    Step(120);
+    EXPECT_EQ(screens.ends.size(), 1u);
+}
+
+TEST_F(CanonSceneTest, AFingerThatAimsAtTheWavesPlaysTheLevelToOneWin) {
+    Load();
+    StartPlay();
+    Press();
+    Step();
+    int killedByBlasts = 0;
+    for (int frame = 0; frame < 60 * 60 && screens.ends.empty(); ++frame) {
+        // Aim at the walker nearest the cannon: drag towards it, harder the further off the aim is.
+        const Controller* target = nullptr;
+        for (const Controller* w : Walkers())
+            if (!w->death && (!target || w->transform()->position().z > target->transform()->position().z)) target = w;
+        if (target) {
+            const Vec3 muzzle = canon->_firePoint->position();
+            const Vec3 to = target->transform()->position() - muzzle;
+            const Vec3 aim = canon->_firePoint->forward();
+            const float off = std::atan2(aim.x, -aim.z) - std::atan2(to.x, -to.z);  // > 0: aim is right of it
+            MoveFinger(std::clamp(off * 120.0f, -12.0f, 12.0f));
+        }
+        Step();
+    }
+    for (const Controller* w : Walkers())
+        if (w->death && w->transform()->position().z < canon->_endPoint->position().z - 0.5f) ++killedByBlasts;
+    ASSERT_EQ(screens.ends.size(), 1u);
+    EXPECT_TRUE(screens.ends[0].isWin);
+    EXPECT_EQ(gm->canonIndex(), 6);
+    EXPECT_EQ(Walkers().size(), 36u);  // 3 + 6 + 9 + 9 + 3 + 6
+    EXPECT_GE(killedByBlasts, 12);     // a good third fall to the cannon, the rest reach it
+    // The paint never outgrows the ring.
+    EXPECT_LE(painter->paintedCount() > painter->PoolSize ? painter->PoolSize : painter->paintedCount(), painter->slotCount());
+    EXPECT_EQ(painter->DecalsParent->childCount(), painter->PoolSize);
+    Release();
 }
