@@ -40,6 +40,15 @@ void GameplayManager::CheckCanonData() const {
     }
     if (enemiesPos.empty())
         throw engine::DataError(file, "GameplayManager.enemiesPos", "a cannon scene needs at least one wave anchor");
+    // The walkers' template, so a bad one stops the start instead of the first wave.
+    const DataManager* data = DataManager::Instance.Get();
+    const util::GameConfig* config = data ? data->gameConfig.get() : nullptr;
+    if (!config) throw engine::DataError(file, "DataManager", "a cannon scene needs the DataManager and its configuration");
+    const engine::GameObject* walker = config->enemyPrefab.Get();
+    if (!walker) throw engine::DataError(util::GameConfig::kDefaultPath, "enemyPrefab", "no enemy template");
+    if (!walker->GetComponent<Stridewell::Controller>() || !walker->GetComponent<engine::CharacterController>())
+        throw engine::DataError(config->enemyPrefab.path, "components",
+                                "a walker needs a fighter controller and an engine.CharacterController");
     for (size_t i = 0; i < enemiesPos.size(); ++i) {
         const engine::Transform* anchor = enemiesPos[i].Get();
         const std::string place = "GameplayManager.enemiesPos[" + std::to_string(i) + "]";

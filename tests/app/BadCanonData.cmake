@@ -57,4 +57,8 @@ expect_refusal(no_blast "templates/canon/canon_ball.json.*CanonBoom\\.radius")
 break_copy(unknown_layer templates/canon/canon_ball.json "\"layers\": [\"Enemy\"]" "\"layers\": [\"Enemies\"]")
 expect_refusal(unknown_layer "templates/canon/canon_ball.json.*CanonBoom\\.layers\\[0\\].*Enemies")
 
+file(COPY ${ASSETS}/ DESTINATION ${WORK}/bare_walker/assets)
+file(WRITE ${WORK}/bare_walker/assets/templates/characters/enemy.json "{\"name\": \"Enemy\", \"layer\": \"Enemy\"}\n")
+expect_refusal(bare_walker "templates/characters/enemy.json.*components.*fighter controller")
+
 file(REMOVE_RECURSE ${WORK})
