@@ -74,6 +74,12 @@ protected:
         go->SetActive(false);
         auto* gm = go->AddComponent<rookmarch::managers::GameplayManager>();
         gm->mode = mode;
+        if (mode == rookmarch::managers::Mode::Canon) {
+            // A bonus scene has at least one wave anchor with its three lanes.
+            engine::GameObject* anchor = engine::GameObject::Create("WaveAnchor");
+            for (int lane = 0; lane < 3; ++lane) engine::GameObject::Create("Lane", anchor->transform());
+            gm->enemiesPos = {anchor->transform()};
+        }
         go->SetActive(true);
         return gm;
     }
