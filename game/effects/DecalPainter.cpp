@@ -158,10 +158,10 @@ void DecalPainter::PaintDecal(const engine::RaycastHit& hit, const engine::Color
 ENGINE_REGISTER_COMPONENT(DecalPainter, "DecalPainter", engine::Behaviour) {
     t.Field("PaintDecalPrefabs", &DecalPainter::PaintDecalPrefabs);
     t.Field("DecalsParent", &DecalPainter::DecalsParent);
-    t.Field("MinScale", &DecalPainter::MinScale);
-    t.Field("MaxScale", &DecalPainter::MaxScale);
-    t.Field("SplashRange", &DecalPainter::SplashRange);
-    t.Field("PoolSize", &DecalPainter::PoolSize);
+    t.Field("MinScale", &DecalPainter::MinScale, engine::FieldRange::Above(0));
+    t.Field("MaxScale", &DecalPainter::MaxScale, engine::FieldRange::Above(0));
+    t.Field("SplashRange", &DecalPainter::SplashRange, engine::FieldRange::Above(0));
+    t.Field("PoolSize", &DecalPainter::PoolSize, engine::FieldRange::Between(1, DecalPainter::kMaxPoolSize));
     t.Field("layers", &DecalPainter::layers);
-    t.Field("raysPerDrop", &DecalPainter::raysPerDrop);
+    t.Field("raysPerDrop", &DecalPainter::raysPerDrop, engine::FieldRange::AtLeast(1));
 }

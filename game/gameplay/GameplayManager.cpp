@@ -291,7 +291,7 @@ ENGINE_REGISTER_COMPONENT(rookmarch::managers::GameplayManager, "rookmarch.manag
                           engine::Behaviour) {
     using M = rookmarch::managers::GameplayManager;
     t.Field("mode", &M::mode);
-    t.Field("timeTurn", &M::timeTurn);
+    t.Field("timeTurn", &M::timeTurn, engine::FieldRange::AtLeast(0));
     t.Field("enemiesPos", &M::enemiesPos);
     t.Field("enemiesCanonMode", &M::enemiesCanonMode);
     t.Method("CheckWin", &M::CheckWin);

@@ -96,15 +96,15 @@ void CanonBoom::Explosion() {
 ENGINE_REGISTER_COMPONENT(rookmarch::controller::CanonBoom, "rookmarch.controller.CanonBoom", engine::Behaviour) {
     using B = rookmarch::controller::CanonBoom;
     t.Field("auto", &B::auto_);
-    t.Field("timeBoom", &B::timeBoom);
-    t.Field("force", &B::force);
-    t.Field("radius", &B::radius);
+    t.Field("timeBoom", &B::timeBoom, engine::FieldRange::Above(0));
+    t.Field("force", &B::force, engine::FieldRange::AtLeast(0));
+    t.Field("radius", &B::radius, engine::FieldRange::Above(0));
     t.Field("layers", &B::layers);
     t.Field("scorchColor", &B::scorchColor);
-    t.Field("scorchDrops", &B::scorchDrops);
-    t.Field("scorchScale", &B::scorchScale);
+    t.Field("scorchDrops", &B::scorchDrops, engine::FieldRange::AtLeast(0));
+    t.Field("scorchScale", &B::scorchScale, engine::FieldRange::Above(0));
     t.Field("bloodColor", &B::bloodColor);
-    t.Field("bloodDrops", &B::bloodDrops);
-    t.Field("bloodScale", &B::bloodScale);
+    t.Field("bloodDrops", &B::bloodDrops, engine::FieldRange::AtLeast(0));
+    t.Field("bloodScale", &B::bloodScale, engine::FieldRange::Above(0));
     t.Method("Explosion", &B::Explosion);
 }

@@ -179,7 +179,7 @@ ENGINE_REGISTER_COMPONENT(rookmarch::controller::CanonController, "rookmarch.con
     t.Field("_camera", &C::_camera);
     t.Field("_originCameraPosition", &C::_originCameraPosition);
     t.Field("_cameraPosition", &C::_cameraPosition);
-    t.Field("_timeFire", &C::_timeFire);
+    t.Field("_timeFire", &C::_timeFire, engine::FieldRange::Above(0));
     t.Field("fixedTouchField", &C::fixedTouchField);
     t.Method("Fire", &C::Fire);
     t.Method("EndGame", &C::EndGame);

@@ -43,16 +43,16 @@ break_copy(huge_wave scenes/gameplay_canon.json "\"enemiesCanonMode\": [" "\"ene
 expect_refusal(huge_wave "scenes/gameplay_canon.json.*GameplayManager\\.enemiesCanonMode\\[0\\].*5000 walkers")
 
 break_copy(negative_turn scenes/gameplay_canon.json "\"timeTurn\": 3" "\"timeTurn\": -1")
-expect_refusal(negative_turn "scenes/gameplay_canon.json.*GameplayManager\\.timeTurn")
+expect_refusal(negative_turn "scenes/gameplay_canon.json.*timeTurn: must be at least 0")
 
 break_copy(no_fire_rate scenes/gameplay_canon.json "\"_timeFire\": 1.0" "\"_timeFire\": 0")
-expect_refusal(no_fire_rate "scenes/gameplay_canon.json.*CanonMount/Canon: CanonController\\._timeFire")
+expect_refusal(no_fire_rate "scenes/gameplay_canon.json.*_timeFire: must be greater than 0")
 
 break_copy(no_collider templates/canon/canon_ball.json "{\"type\": \"engine.SphereCollider\", \"radius\": 0.5}," "")
 expect_refusal(no_collider "templates/canon/canon_ball.json.*components.*solid collider")
 
 break_copy(no_blast templates/canon/canon_ball.json "\"radius\": 4.0" "\"radius\": 0")
-expect_refusal(no_blast "templates/canon/canon_ball.json.*CanonBoom\\.radius")
+expect_refusal(no_blast "templates/canon/canon_ball.json.*radius: must be greater than 0")
 
 break_copy(unknown_layer templates/canon/canon_ball.json "\"layers\": [\"Enemy\"]" "\"layers\": [\"Enemies\"]")
 expect_refusal(unknown_layer "templates/canon/canon_ball.json.*CanonBoom\\.layers\\[0\\].*Enemies")
