@@ -44,6 +44,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     cli.add_option("--level", o.level, "Play level N (0-based) for this run only; nothing is saved")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--hold-finger", o.holdFinger, "Hold a finger on the screen centre from the first frame (screenshots, bots)");
+    cli.add_option("--record-input", o.recordInput, "Write the seed, frame time and pointer input of every frame to FILE");
+    cli.add_option("--replay", o.replay, "Play back a session recorded with --record-input (its seed, frame time and input)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -51,6 +53,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     }
     if (!window.empty() && !ParseWindowSize(window, o.windowWidth, o.windowHeight)) {
         std::fprintf(stderr, "--window: expected WxH between 64 and 8192, for example 540x960, got '%s'\n", window.c_str());
+        return 2;
+    }
+    if (!o.replay.empty() && o.autoplay > 0) {
+        std::fprintf(stderr, "--replay plays the recorded input; it cannot be combined with --autoplay\n");
         return 2;
     }
     if (!o.screenshot.empty() && o.atFrame <= 0) {

@@ -24,6 +24,8 @@ struct Options {
     std::string scene;        // start in this scene of the build list (name or index); "" = index 0
     int level = -1;           // play this level (0-based row of the level table) and save nothing
     bool holdFinger = false;  // a finger held down at the screen centre from the first frame
+    std::string recordInput;  // write the pointer input of every frame here
+    std::string replay;       // play a recorded session back from here
 };
 
 // "540x960" -> 540, 960. False for anything else, or sizes outside 64..8192.

@@ -49,6 +49,18 @@ void KeepProgressInMemory() {
     for (const auto& [k, v] : ints) memory.SetInt(k, v);
 }
 
+void ReplayProgress(const std::optional<std::string>& record) {
+    using K = managers::PrefsKeys;
+    engine::PrefsStore& disk = engine::Prefs::Instance();
+    std::vector<std::pair<std::string, int>> ints;
+    for (const char* key : {K::kSound, K::kVibration})
+        if (disk.HasKey(key)) ints.emplace_back(key, disk.GetInt(key));
+    engine::Prefs::Reset();
+    engine::PrefsStore& memory = engine::Prefs::Instance();
+    if (record) memory.SetString(K::kUserData, *record);
+    for (const auto& [k, v] : ints) memory.SetInt(k, v);
+}
+
 void ApplyLevelOverride(int level) {
     managers::DataManager* data = managers::DataManager::Instance.Get();
     if (!data) throw engine::DataError("--level", "", "needs the DataManager and none woke");

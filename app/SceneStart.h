@@ -15,6 +15,10 @@ std::string ResolveStartScene(const Options& options);
 // the store is swapped for a memory copy of the keys the game reads. Call before any manager wakes.
 void KeepProgressInMemory();
 
+// --replay: like KeepProgressInMemory, but the memory copy holds the recorded record (none: a
+// first start) instead of the one on disk.
+void ReplayProgress(const std::optional<std::string>& record);
+
 // --level N after the managers woke: plays row N. Throws engine::DataError for a row the table lacks.
 void ApplyLevelOverride(int level);
 

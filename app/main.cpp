@@ -12,6 +12,11 @@
 #include "engine/prefs/DataDirectory.h"
 #include "engine/prefs/Prefs.h"
 #include "game/gameplay/LongLivedManagers.h"
+#include "game/bot/AutoplaySession.h"
+#include "game/bot/InputRecorder.h"
+#include "game/bot/InputRecording.h"
+#include "game/data/PrefsKeys.h"
+#include "game/services/AdScreen.h"
 #include "game/services/LocalAds.h"
 
 #include <chrono>
@@ -28,9 +33,27 @@ int main(int argc, char** argv) {
     engine::Log::ParseLevel(options.logLevel, level);
     engine::Log::SetLevel(level);
 
-    if (options.autoplay > 0) {
-        std::fprintf(stderr, "--autoplay: the built-in bot comes with the game's screens and is not in this build yet\n");
-        return 2;
+    // --replay: the recorded session's start, whatever else the command line says.
+    std::optional<bot::InputRecording> replay;
+    if (!options.replay.empty()) {
+        try {
+            replay = bot::InputRecording::Read(options.replay);
+        } catch (const engine::DataError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        if (!services::ParseLocalAdMode(replay->ads)) {
+            std::fprintf(stderr, "%s: line 1: ads: unknown ad mode '%s'\n", options.replay.c_str(), replay->ads.c_str());
+            return 1;
+        }
+        options.seed = replay->seed;
+        options.seedGiven = true;
+        options.fixedDt = replay->fixedDt;  // 0: each frame's recorded time
+        options.ads = replay->ads;
+        options.windowWidth = replay->windowWidth;
+        options.windowHeight = replay->windowHeight;
+        options.scene = replay->scene;
+        options.level = replay->level;
     }
 
     const std::string assets = app::FindAssetRoot(options.assets, argc > 0 ? argv[0] : nullptr);
@@ -47,6 +70,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::Prefs::Open(*dataDir);
+    // The record the session starts from goes into a recording; a replay starts from that one and
+    // leaves the progress in the data directory alone.
+    std::optional<std::string> startRecord;
+    if (engine::Prefs::Instance().HasKey(managers::PrefsKeys::kUserData))
+        startRecord = engine::Prefs::Instance().GetString(managers::PrefsKeys::kUserData);
+    if (replay) app::ReplayProgress(replay->record);
 
     engine::EngineSettings settings;
     settings.assetRoot = assets;
@@ -59,8 +88,42 @@ int main(int argc, char** argv) {
     services::LocalAdNetworkSettings adSettings;
     adSettings.mode = services::ParseLocalAdMode(options.ads).value_or(services::LocalAdMode::Available);
     // Real time: the network answers when it gets to it; a fixed frame time waits for its answers.
-    adSettings.lockstep = options.fixedDt > 0;
+    // A recorded or replayed session waits too, so that the replay sees the same answers.
+    adSettings.lockstep = options.fixedDt > 0 || !options.recordInput.empty() || replay.has_value();
     auto ads = std::make_unique<services::LocalAds>(adSettings);
+
+    // The bot (or a replay) feeds its input before the platform's input step, so it comes first.
+    services::LocalAds* adsPtr = ads.get();
+    std::unique_ptr<bot::AutoplaySession> autoplay;
+    std::unique_ptr<bot::InputReplayer> replayer;
+    std::unique_ptr<bot::InputRecorder> recorder;
+    if (options.autoplay > 0 || replay) {
+        autoplay = std::make_unique<bot::AutoplaySession>(options.autoplay, [adsPtr] { return adsPtr->screen(); }, stdout);
+        engine.AddSystem(autoplay.get());
+    }
+    if (replay) {
+        replayer = std::make_unique<bot::InputReplayer>(*replay);
+        engine.AddSystem(replayer.get());
+    }
+    if (!options.recordInput.empty()) {
+        bot::InputRecording header;
+        header.seed = settings.seed;
+        header.fixedDt = options.fixedDt;
+        header.ads = options.ads;
+        header.windowWidth = options.windowWidth;
+        header.windowHeight = options.windowHeight;
+        header.scene = options.scene;
+        header.level = options.level;
+        header.record = replay ? replay->record : startRecord;
+        recorder = std::make_unique<bot::InputRecorder>();
+        std::string error;
+        if (!recorder->Open(options.recordInput, header, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            engine.Shutdown();
+            return 1;
+        }
+        engine.AddSystem(recorder.get());
+    }
 
     app::Platform platform;
     if (const int rc = platform.Start(options, assets, dataDir->string()); rc != 0) {
@@ -104,7 +167,9 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     while (!engine.quitRequested() && !(options.maxFrames > 0 && frames >= options.maxFrames)) {
         float dt = options.fixedDt;
-        if (dt <= 0) {
+        if (dt <= 0 && replayer) {
+            dt = replayer->FrameTime(frames + 1);
+        } else if (dt <= 0) {
             const auto now = clock::now();
             dt = frames == 0 ? 0.0f : std::chrono::duration<float>(now - last).count();
             last = now;
@@ -127,14 +192,20 @@ int main(int argc, char** argv) {
         if (const int rc = platform.AfterFrame(frames); rc != 0) { exitCode = rc > 0 ? rc : 0; break; }
         // Without vsync or a fixed clock, hold the target frame rate instead of spinning.
         const int fps = engine::Time::targetFrameRate();
-        if (options.fixedDt <= 0 && fps > 0 && !platform.PacedByDisplay()) {
+        if (options.fixedDt <= 0 && !replayer && fps > 0 && !platform.PacedByDisplay()) {
             const auto frameEnd = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
             std::this_thread::sleep_until(frameEnd);
         }
     }
 
+    if (autoplay && exitCode == 0) exitCode = autoplay->ExitCode();
+    if (recorder) recorder->Finish(autoplay ? autoplay->runsReported() : 0);
+
     // Scenes unload while the backends still exist; then the backends go.
     engine.Shutdown();
+    autoplay.reset();
+    replayer.reset();
+    recorder.reset();
     ads.reset();
     platform.Stop();
     return exitCode;

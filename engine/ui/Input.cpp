@@ -12,15 +12,8 @@ namespace engine {
 
 namespace {
 
-enum class EventKind { TouchDown, TouchMove, TouchUp, MouseMove, MouseButton, Button };
-
-struct Event {
-    EventKind kind;
-    int id = 0;  // finger id or mouse button
-    Vec2 position{0.0f};
-    bool flag = false;  // button held / touch canceled
-    std::string name;
-};
+using EventKind = Input::RawEvent::Kind;
+using Event = Input::RawEvent;
 
 struct ButtonState {
     std::string name;
@@ -40,6 +33,7 @@ struct State {
     std::vector<Input::PointerTransition> transitions;
     std::vector<Event> queue;
     bool badSampleReported = false;  // until the next good sample
+    std::function<void(const Input::RawEvent&)> observer;
 };
 
 State& S() {
@@ -230,9 +224,16 @@ void Input::NewFrame() {
     for (ButtonState& b : s.buttons) b.down = false;
     s.transitions.clear();
 
-    for (Event& e : s.queue) Apply(e);
+    for (Event& e : s.queue) {
+        Apply(e);
+        if (s.observer) s.observer(e);
+    }
     s.queue.clear();
 }
+
+void Input::Feed(const RawEvent& event) { S().queue.push_back(event); }
+
+void Input::SetObserver(std::function<void(const RawEvent&)> observer) { S().observer = std::move(observer); }
 
 void Input::Reset() {
     State& s = S();

@@ -3,6 +3,9 @@
 #include "engine/core/Math.h"
 #include "engine/ui/Touch.h"
 
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -49,6 +52,19 @@ public:
     static void FeedMouseMove(Vec2 position);
     static void FeedMouseButton(int button, bool down);
     static void FeedButton(std::string_view name, bool held);
+
+    // One fed event, as a recorder sees it applied and a replay feeds it back.
+    struct RawEvent {
+        enum class Kind : uint8_t { TouchDown, TouchMove, TouchUp, MouseMove, MouseButton, Button };
+        Kind kind = Kind::TouchMove;
+        int id = 0;             // finger id or mouse button
+        Vec2 position{0.0f};
+        bool flag = false;      // button held / touch canceled / mouse button down
+        std::string name;       // named button
+    };
+    static void Feed(const RawEvent& event);
+    // Called with every event as NewFrame applies it, in order (one observer; empty removes it).
+    static void SetObserver(std::function<void(const RawEvent&)> observer);
 
     // Applies what was fed since the previous frame.
     static void NewFrame();

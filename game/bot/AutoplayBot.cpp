@@ -1,0 +1,268 @@
+#include "game/bot/AutoplayBot.h"
+
+#include "engine/core/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "game/bot/RunObserver.h"
+#include "game/bot/ScreenButtons.h"
+#include "game/characters/Controller.h"
+#include "game/data/DataManager.h"
+#include "game/gameplay/GameplayManager.h"
+#include "game/opponents/CanonController.h"
+#include "game/services/AdScreen.h"
+#include "game/services/AdsManager.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace rookmarch::bot {
+
+namespace {
+using managers::GameplayManager;
+
+engine::Vec2 ScreenPoint(float fx, float fy) {
+    return {static_cast<float>(engine::Screen::width()) * fx, static_cast<float>(engine::Screen::height()) * fy};
+}
+
+constexpr int kMaxMenuTaps = 8;
+
+// The touch field's scale from screen pixels to its drag units.
+constexpr float kTouchScale = 0.1f;
+
+// Where a finger goes down to start a run: the open middle of the play area first.
+constexpr std::array<engine::Vec2, 4> kStartPoints{{{0.5f, 0.45f}, {0.5f, 0.6f}, {0.3f, 0.5f}, {0.7f, 0.5f}}};
+}  // namespace
+
+AutoplayBot::AutoplayBot(RunObserver& observer, std::function<services::AdScreen*()> adScreen, Settings settings)
+    : observer_(observer), adScreen_(std::move(adScreen)), settings_(settings) {}
+
+bool AutoplayBot::Waiting() {
+    if (wait_ <= 0.0f) return false;
+    wait_ -= engine::Time::unscaledDeltaTime();
+    return true;
+}
+
+void AutoplayBot::Wait(float seconds) { wait_ = std::max(wait_, seconds); }
+
+bool AutoplayBot::Tap(std::string_view method) {
+    engine::Button* button = ScreenButtons::Find(method);
+    if (!button) return false;
+    const auto at = ScreenButtons::TapPoint(*button);
+    if (!at) return false;
+    finger_.Tap(*at);
+    Wait(settings_.settleSeconds);
+    return true;
+}
+
+void AutoplayBot::Input() {
+    finger_.Update();
+    if (finger_.IsTapping()) return;
+
+    if (observer_.TakeStuck()) {
+        Recover();
+        return;
+    }
+    // An ad in front of everything comes first.
+    if (services::AdScreen* screen = adScreen_ ? adScreen_() : nullptr; screen && screen->IsShowing()) {
+        Ad(*screen);
+        return;
+    }
+    GameplayManager* gm = GameplayManager::Instance.Get();
+    if (!gm) {
+        finger_.Up();
+        return;
+    }
+    if (gm->GetInstanceID() != scannedFor_) {
+        // A new run's scene: have a look at its track.
+        scannedFor_ = gm->GetInstanceID();
+        ++runIndex_;
+        track_.Scan();
+        startTries_ = 0;
+        menuTaps_ = 0;
+        videoTried_ = moreKeysTried_ = false;
+        sinceVideo_ = 0.0f;
+        finger_.Up();
+        Wait(settings_.settleSeconds);
+    }
+    if (GameplayManager::EndGame) {
+        End(*gm);
+    } else if (GameplayManager::MainMenu) {
+        Menu(*gm);
+    } else if (gm->mode == managers::Mode::Canon) {
+        Cannon(*gm);
+    } else {
+        Run(*gm);
+    }
+}
+
+void AutoplayBot::Ad(services::AdScreen& screen) {
+    finger_.Up();
+    engine::Button* close = screen.closeButton();
+    if (!close) return;
+    // A rewarded video is watched to its end; an interstitial is closed as soon as it can be.
+    if (screen.showingFormat() == services::AdFormat::RewardedVideo && screen.secondsToReward() > 0.0f) return;
+    if (Waiting()) return;
+    if (auto at = ScreenButtons::TapPoint(*close)) {
+        finger_.Tap(*at);
+        Wait(settings_.settleSeconds);
+    }
+}
+
+void AutoplayBot::Menu(GameplayManager&) {
+    if (finger_.IsDown()) {
+        // The finger is down but the run has not started: it landed on something else.
+        finger_.Up();
+        Wait(settings_.settleSeconds);
+        return;
+    }
+    if (Waiting()) return;
+    // One upgrade the gold pays for, the cheapest first (attack before defence before income).
+    if (managers::DataManager* data = managers::DataManager::Instance.Get()) {
+        const managers::UserData& r = data->userData();
+        struct Offer {
+            int price;
+            const char* method;
+        };
+        std::array<Offer, 3> offers{{{r.AttackRequired, "OnClick_UpgradeAtk"},
+                                     {r.DefendRequired, "OnClick_UpgradeDef"},
+                                     {r.GoldRequired, "OnClick_UpgradeGold"}}};
+        std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
+        // (A few taps a menu at most, should a row not take the gold.)
+        for (const Offer& o : offers)
+            if (menuTaps_ < kMaxMenuTaps && r.Gold >= o.price && Tap(o.method)) {
+                ++menuTaps_;
+                return;
+            }
+    }
+    // A finger that did not start the run met an overlay: the upgrade tutorial lets go on a tap.
+    if (startTries_ >= 2 && menuTaps_ < kMaxMenuTaps && Tap("OnClick")) {
+        ++menuTaps_;
+        return;
+    }
+    // Start the run: a finger down on the play area, held.
+    const engine::Vec2 f = kStartPoints[static_cast<size_t>(startTries_++) % kStartPoints.size()];
+    finger_.Down(ScreenPoint(f.x, f.y));
+}
+
+void AutoplayBot::Run(GameplayManager& gm) {
+    if (!finger_.IsDown()) {
+        finger_.Down(ScreenPoint(0.5f, 0.45f));
+        return;
+    }
+    const auto crowd = gm.GetPosXCamera();
+    if (!crowd) return;
+    const float target = track_.ChooseX(gm);
+    const float error = target - *crowd;
+    float step = 0.0f;
+    if (std::fabs(error) > settings_.steerDeadBand)
+        step = std::clamp(error * settings_.steerGain, -settings_.steerMaxStep, settings_.steerMaxStep);
+    engine::Vec2 at = finger_.position();
+    at.x += step;
+    const float w = static_cast<float>(engine::Screen::width());
+    if (at.x < w * 0.05f || at.x > w * 0.95f) {
+        // Out of room for the thumb: lift it and put it down in the middle again.
+        finger_.Up();
+        finger_.Down(ScreenPoint(0.5f, 0.45f));
+        return;
+    }
+    finger_.MoveTo(at);
+}
+
+void AutoplayBot::Cannon(GameplayManager& gm) {
+    if (!finger_.IsDown()) {
+        finger_.Down(ScreenPoint(0.5f, 0.35f));
+        return;
+    }
+    const auto* cannon = dynamic_cast<const controller::CanonController*>(gm.canonController);
+    const engine::Transform* muzzle = cannon ? cannon->_firePoint.Get() : nullptr;
+    if (!muzzle) return;
+    const engine::Vec3 from = muzzle->position();
+    // The walker nearest the cannon.
+    const Stridewell::Controller* target = nullptr;
+    float best = 0.0f;
+    for (const Stridewell::Controller* e : gm.enemiesList) {
+        if (!e || !e->gameObject()->activeInHierarchy()) continue;
+        const engine::Vec3 d = e->transform()->position() - from;
+        const float d2 = d.x * d.x + d.z * d.z;
+        if (!target || d2 < best) {
+            target = e;
+            best = d2;
+        }
+    }
+    if (!target) return;
+    // Dragging right turns the muzzle right, as seen from behind it.
+    const engine::Vec3 f = muzzle->forward();
+    const engine::Vec3 right{f.z, 0.0f, -f.x};
+    const engine::Vec3 to = target->transform()->position() - from;
+    const float error = std::atan2(to.x * right.x + to.z * right.z, to.x * f.x + to.z * f.z);
+    // A drag of d touch units aims 3 |d| d degrees away: the drag that aims right at the target.
+    float step = 0.0f;
+    const float degrees = std::fabs(error) * 57.2958f;
+    if (degrees > 0.5f)
+        step = std::copysign(std::min(std::sqrt(degrees / 3.0f) / kTouchScale, settings_.steerMaxStep), error);
+    engine::Vec2 at = finger_.position();
+    at.x += step;
+    const float w = static_cast<float>(engine::Screen::width());
+    if (at.x < w * 0.05f || at.x > w * 0.95f) {
+        finger_.Up();
+        finger_.Down(ScreenPoint(0.5f, 0.35f));
+        return;
+    }
+    finger_.MoveTo(at);
+}
+
+void AutoplayBot::End(GameplayManager&) {
+    if (finger_.IsDown()) {
+        finger_.Up();
+        Wait(settings_.settleSeconds);
+        return;
+    }
+    if (Waiting()) return;
+    managers::AdsManager* ads = managers::AdsManager::Instance.Get();
+    if (ads && ads->IsShowingAd()) return;  // the ad's answer is on its way
+
+    // The key chest: boxes while keys last, one video for more keys, then leave.
+    if (Tap("Open")) return;
+    if (!moreKeysTried_ && ScreenButtons::Find("OnClick_GetKeys")) {
+        moreKeysTried_ = true;
+        if (Tap("OnClick_GetKeys")) {
+            Wait(settings_.noVideoSeconds);
+            return;
+        }
+    }
+    if (Tap("OnClick_Close")) return;
+
+    // The end-of-run screen: Video on every second run (the even ones), else Continue.
+    const bool wantVideo = runIndex_ % 2 == 0;
+    if (wantVideo && !videoTried_ && ScreenButtons::Find("OnClick_Video")) {
+        videoTried_ = true;
+        if (Tap("OnClick_Video")) {
+            Wait(settings_.noVideoSeconds);
+            return;
+        }
+    }
+    Tap("OnClick_Continue");
+}
+
+void AutoplayBot::Recover() {
+    // A stuck run is given up: its scene starts over, as a player would restart the app.
+    finger_.Up();
+    managers::DataManager* data = managers::DataManager::Instance.Get();
+    const bool bonus = data && data->userData().CurrentBonusLevel != -1;
+    engine::SceneManager& scenes = engine::Engine::Get().scenes();
+    const int index = bonus ? 2 : 1;
+    if (index < static_cast<int>(scenes.buildList().size()))
+        scenes.LoadScene(index);
+    else if (engine::Scene* active = scenes.activeScene())
+        scenes.LoadScene(active->name());
+    scannedFor_ = 0;
+}
+
+}  // namespace rookmarch::bot

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/core/EngineSystem.h"
+#include "game/bot/AutoplayBot.h"
+#include "game/bot/RunObserver.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace rookmarch::services {
+class AdScreen;
+}
+
+namespace rookmarch::bot {
+
+// --autoplay N and --replay: reports every run as one JSON line on `out`; with a bot, plays
+// until N runs are reported and then asks the engine to quit. Exit status 3 if a run got stuck.
+class AutoplaySession final : public engine::EngineSystem {
+public:
+    // runs 0: no bot (a replay or a person plays); the lines are still printed.
+    AutoplaySession(int runs, std::function<services::AdScreen*()> adScreen, std::FILE* out);
+
+    const char* SystemName() const override { return "autoplay"; }
+    void Input() override;
+    void EndFrame() override;
+
+    // The app is closing: a finished run still on screen is reported.
+    void Finish();
+    int ExitCode() const { return observer_.anyStuck() ? 3 : 0; }
+    int runsReported() const { return observer_.runsReported(); }
+    RunObserver& observer() { return observer_; }
+
+private:
+    int runs_;
+    std::FILE* out_;
+    RunObserver observer_;
+    std::unique_ptr<AutoplayBot> bot_;
+};
+
+}  // namespace rookmarch::bot

@@ -1,0 +1,64 @@
+#include "game/bot/InputRecorder.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+
+#include <algorithm>
+
+namespace rookmarch::bot {
+
+InputRecorder::~InputRecorder() { engine::Input::SetObserver({}); }
+
+bool InputRecorder::Open(const std::filesystem::path& path, const InputRecording& header, std::string& error) {
+    if (!writer_.Open(path, header, error)) return false;
+    frameTimes_ = header.fixedDt <= 0;
+    engine::Input::SetObserver([this](const engine::Input::RawEvent& e) { frame_.push_back(e); });
+    return true;
+}
+
+void InputRecorder::EndFrame() {
+    lastFrame_ = engine::Time::frameCount();
+    const float dt = frameTimes_ ? std::max(engine::Time::unscaledDeltaTime(), 1e-6f) : 0.0f;
+    if (frame_.empty() && dt <= 0) return;
+    writer_.WriteFrame(lastFrame_, frame_, dt);
+    frame_.clear();
+}
+
+void InputRecorder::Finish(int runs) {
+    if (finished_) return;
+    finished_ = true;
+    engine::Input::SetObserver({});
+    writer_.Finish(lastFrame_, runs);
+}
+
+float InputReplayer::FrameTime(int frame) const {
+    if (recording_.fixedDt > 0) return recording_.fixedDt;
+    const auto& frames = recording_.frames;
+    for (size_t i = next_; i < frames.size(); ++i) {
+        if (frames[i].frame == frame) return frames[i].dt;
+        if (frames[i].frame > frame) break;
+    }
+    return 1.0f / 60.0f;
+}
+
+void InputReplayer::Input() {
+    const int frame = engine::Time::frameCount();
+    const auto& frames = recording_.frames;
+    while (next_ < frames.size() && frames[next_].frame < frame) ++next_;  // (never: frames only grow)
+    if (next_ < frames.size() && frames[next_].frame == frame) {
+        for (const auto& e : frames[next_].events) engine::Input::Feed(e);
+        ++next_;
+    }
+}
+
+void InputReplayer::EndFrame() {
+    // A recording cut short (its session died) ends with its last frame of input.
+    const int end = recording_.endFrame > 0 ? recording_.endFrame
+                                            : (recording_.frames.empty() ? 1 : recording_.frames.back().frame);
+    if (engine::Time::frameCount() >= end) {
+        finished_ = true;
+        engine::Engine::Get().Quit();
+    }
+}
+
+}  // namespace rookmarch::bot
