@@ -161,8 +161,6 @@ TEST_P(BadRecordingTest, IsRefusedNamingFileLineAndField) {
     }
 }
 
-constexpr const char* kHeader = "{\"rookmarch_input\":1,\"seed\":7,\"fixed_dt\":0.02}\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadRecordingTest,
     ::testing::Values(BadCase{"empty", "", "no header"},
