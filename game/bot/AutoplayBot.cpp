@@ -12,6 +12,7 @@
 #include "game/bot/RunObserver.h"
 #include "game/bot/ScreenButtons.h"
 #include "game/characters/Controller.h"
+#include "game/characters/PlayerInput.h"
 #include "game/data/DataManager.h"
 #include "game/gameplay/GameplayManager.h"
 #include "game/opponents/CanonController.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace rookmarch::bot {
 
@@ -86,6 +88,8 @@ void AutoplayBot::Input() {
         track_.Scan();
         startTries_ = 0;
         menuTaps_ = 0;
+        blockedFront_ = -std::numeric_limits<float>::max();
+        blockedFor_ = 0.0f;
         videoTried_ = moreKeysTried_ = false;
         sinceVideo_ = 0.0f;
         finger_.Up();
@@ -158,6 +162,17 @@ void AutoplayBot::Run(GameplayManager& gm) {
     }
     const auto crowd = gm.GetPosXCamera();
     if (!crowd) return;
+    // A crowd that runs but gets nowhere is held up by something: that lane is given up.
+    float front = -std::numeric_limits<float>::max();
+    for (const Stridewell::Controller* c : gm.playersList)
+        if (c && c->state == Stridewell::State::Run) front = std::max(front, c->transform()->position().z);
+    if (front > blockedFront_ + 0.25f || !Stridewell::PlayerInput::canControl) {
+        blockedFront_ = front;
+        blockedFor_ = 0.0f;
+    } else if ((blockedFor_ += engine::Time::unscaledDeltaTime()) > 1.0f) {
+        track_.Block(*crowd - 1.0f, *crowd + 1.0f, front - 0.5f, front + 2.0f);
+        blockedFor_ = 0.0f;
+    }
     const float target = track_.ChooseX(gm);
     const float error = target - *crowd;
     float step = 0.0f;

@@ -63,6 +63,8 @@ private:
     float wait_ = 0.0f;
     int startTries_ = 0;
     int menuTaps_ = 0;
+    float blockedFront_ = 0.0f;  // the crowd's front when it last moved on
+    float blockedFor_ = 0.0f;
     bool videoTried_ = false;
     float sinceVideo_ = 0.0f;
     bool moreKeysTried_ = false;

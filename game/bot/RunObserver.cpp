@@ -104,7 +104,22 @@ void RunObserver::EndFrame() {
             tracking_ = false;
     }
     if (!tracking_ && gm && id != managerId_ && id != ignoredManager_) Begin(*gm);
-    if (!tracking_) return;
+    if (!tracking_) {
+        // No run comes at all (a start-up that never reaches a gameplay scene): stuck as well.
+        idleFor_ = gm ? 0.0 : idleFor_ + engine::Time::unscaledDeltaTime();
+        if (idleFor_ >= settings_.stuckSeconds) {
+            idleFor_ = 0.0;
+            line_ = RunLine{};
+            if (engine::Scene* scene = engine::Engine::Get().scenes().activeScene()) line_.scene = scene->name();
+            if (const managers::UserData* r = Record()) line_.level = r->CurrentLevel;
+            ended_ = false;
+            ++stuckRuns_;
+            stuckPending_ = true;
+            Report("stuck");
+        }
+        return;
+    }
+    idleFor_ = 0.0;
 
     line_.frames += 1;
     line_.seconds += engine::Time::unscaledDeltaTime();

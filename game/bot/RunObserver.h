@@ -67,6 +67,7 @@ private:
 
     uint64_t signature_ = 0;
     double stillFor_ = 0.0;
+    double idleFor_ = 0.0;  // frames with no gameplay scene to watch
 };
 
 }  // namespace rookmarch::bot

@@ -20,6 +20,7 @@ float Gauss(float d, float width) { return std::exp(-(d * d) / (2.0f * width * w
 
 void TrackLookahead::Scan() {
     items_.clear();
+    blocks_.clear();
     engine::Scene* scene = engine::Engine::Get().scenes().activeScene();
     if (!scene) return;
     for (const auto& owned : scene->objects()) {
@@ -116,6 +117,10 @@ float TrackLookahead::ChooseX(const managers::GameplayManager& gm) const {
                     break;
                 case Kind::Enemy: score -= 1.5f * near * Gauss(x - cx, 1.0f); break;
             }
+        }
+        for (const Extent& e : blocks_) {
+            if (e.zMax < zRear - 0.5f || e.zMin > zFront + settings_.lookAhead) continue;
+            if (x + halfWidth > e.xMin && x - halfWidth < e.xMax) score -= 12.0f;
         }
         if (score > bestScore) {
             bestScore = score;

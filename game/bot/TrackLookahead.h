@@ -30,6 +30,8 @@ public:
 
     // Catalogues the track of a scene's run (once, when the run starts).
     void Scan();
+    // Something unseen holds the crowd up here: steer clear of it for the rest of the run.
+    void Block(float xMin, float xMax, float zMin, float zMax) { blocks_.push_back({xMin, xMax, zMin, zMax}); }
     // The x the crowd's centre should head for now; the crowd's centre itself when it has none.
     float ChooseX(const managers::GameplayManager& gm) const;
 
@@ -48,6 +50,7 @@ private:
 
     Settings settings_;
     std::vector<Item> items_;
+    std::vector<Extent> blocks_;
 };
 
 }  // namespace rookmarch::bot

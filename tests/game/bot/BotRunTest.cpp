@@ -132,4 +132,17 @@ TEST_F(BotRunTest, ARunThatStandsStillIsReportedStuckOnceAfterTwoMinutes) {
     engine::Engine::Get().RemoveSystem(&driver);
 }
 
+TEST_F(BotRunTest, NoRunComingAtAllIsReportedStuckToo) {
+    RunObserver observer({}, [&](const RunLine& l) { lines.push_back(l); });
+    BotDriver driver;
+    driver.observer = &observer;
+    engine::Engine::Get().AddSystem(&driver);
+    // The test's own empty scene: no gameplay manager ever wakes.
+    for (int i = 0; i < static_cast<int>(121.0f / kDt); ++i) engine::Engine::Get().Frame(kDt);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].result, "stuck");
+    EXPECT_TRUE(observer.TakeStuck());
+    engine::Engine::Get().RemoveSystem(&driver);
+}
+
 }  // namespace
