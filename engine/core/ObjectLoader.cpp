@@ -67,6 +67,27 @@ void ReadComponentFields(const json& entry, Component& c, const TypeInfo& type, 
     }
 }
 
+bool HasNull(const json& j) {
+    if (j.is_null()) return true;
+    if (j.is_array())
+        for (const json& e : j)
+            if (e.is_null()) return true;
+    return false;
+}
+
+// A new component must be given every required field; a template's copy already was, so there
+// only an explicit null is refused.
+void CheckRequiredFields(const json& entry, const TypeInfo& type, bool fresh, LoadContext& ctx) {
+    type.ForEachField([&](const FieldInfo& f) {
+        if (!f.required) return;
+        const json* v = Member(entry, f.name.c_str());
+        if (!v && !fresh) return;
+        LoadContext::Scope s(ctx, f.name);
+        if (!v) ctx.Fail(type.name() + " needs " + f.name + " and the file does not set it");
+        if (HasNull(*v)) ctx.Fail(type.name() + " needs " + f.name + ", found null");
+    });
+}
+
 void ReadComponents(const json& list, GameObject& go, LoadContext& ctx, bool allowOverride) {
     LoadContext::Scope s(ctx, "components");
     if (!list.is_array()) ctx.Fail("expected an array");
@@ -84,10 +105,12 @@ void ReadComponents(const json& list, GameObject& go, LoadContext& ctx, bool all
         if (allowOverride)
             for (const auto& c : go.components())
                 if (&c->Type() == type) { target = c.get(); break; }
+        const bool fresh = target == nullptr;
         if (!target) {
             if (!type->IsComponent()) ctx.Fail("\"" + tn + "\" is not a component type");
             target = go.AddComponent(*type);
         }
+        CheckRequiredFields(entry, *type, fresh, ctx);
         ReadComponentFields(entry, *target, *type, ctx);
     }
 }

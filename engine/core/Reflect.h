@@ -9,6 +9,7 @@
 //
 //   ENGINE_REGISTER_COMPONENT(game::Door, "game.Door", engine::Behaviour) {
 //       t.Field("speed", &game::Door::speed, engine::FieldRange::Above(0));
+//       t.Field("hinge", &game::Door::hinge).Required();
 //       t.Method("Open", &game::Door::Open);
 //   }
 //   ENGINE_REGISTER_STRUCT(game::Settings, "game.Settings") { t.Field("gravity", &game::Settings::gravity); }
@@ -282,6 +283,12 @@ public:
             static_cast<T*>(owner)->*member = value;
         };
         info_.AddField(std::move(f));
+        return *this;
+    }
+
+    // A field the component cannot work without: t.Field("rewardTxt", &EndGameScreen::rewardTxt).Required().
+    TypeBuilder& Required() {
+        info_.RequireLastField();
         return *this;
     }
 

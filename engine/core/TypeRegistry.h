@@ -22,6 +22,9 @@ using MethodArg = std::variant<std::monostate, int, float, std::string>;
 
 struct FieldInfo {
     std::string name;
+    // The component cannot work without it: a file that leaves it out, sets it to null or lists a
+    // null in it fails to load, naming the field (a screen missing a widget it drives).
+    bool required = false;
     std::function<void(void* owner, const nlohmann::json& value, LoadContext& ctx)> read;
     std::function<void(void* dst, const void* src, const CloneMap& map)> copy;
     std::function<void(const void* owner, nlohmann::json& out)> write;
@@ -56,6 +59,10 @@ public:
     const std::vector<MethodInfo>& ownMethods() const { return methods_; }
 
     void AddField(FieldInfo f) { fields_.push_back(std::move(f)); }
+    // Marks the field added last as required.
+    void RequireLastField() {
+        if (!fields_.empty()) fields_.back().required = true;
+    }
     void AddMethod(MethodInfo m) { methods_.push_back(std::move(m)); }
     void SetFactory(std::function<std::unique_ptr<Component>()> f) { create_ = std::move(f); }
     void SetBase(std::type_index base) { base_ = base; hasBase_ = true; }
