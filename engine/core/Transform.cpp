@@ -212,6 +212,14 @@ int Transform::GetSiblingIndex() const {
     return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
 }
 
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    const int at = std::clamp(index, 0, static_cast<int>(sib.size()));
+    sib.insert(sib.begin() + at, this);
+}
+
 bool Transform::IsChildOf(const Transform& other) const {
     for (const Transform* p = this; p; p = p->parent_)
         if (p == &other) return true;

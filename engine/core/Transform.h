@@ -61,6 +61,8 @@ public:
     // Path of child names separated by '/', relative to this transform.
     Transform* Find(std::string_view path) const;
     int GetSiblingIndex() const;
+    // Moves this transform to `index` among its siblings (clamped); UI draws siblings in this order.
+    void SetSiblingIndex(int index);
     bool IsChildOf(const Transform& other) const;
     Transform* root();
 
