@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Animator;
+class CanvasGroup;
+class GameObject;
+class RectTransform;
+class Text;
+}  // namespace engine
+
+namespace rookmarch::ui {
+
+// Closes every run, won or lost: shows the reward (after a win with the gold-income bonus
+// counted into it), then pays it plainly after an interstitial (Continue) or multiplied by the
+// needle's value after a rewarded video (Video). Paying advances the level after a win and then
+// moves on to the key chest (three keys held) or the next gameplay scene.
+class EndGameScreen : public engine::Behaviour {
+public:
+    // The needle's multiplier; its animation events set it.
+    int xN_ads = 3;
+    // Scene data.
+    engine::Ref<engine::Text> rewardTxt;
+    engine::Ref<engine::CanvasGroup> canvasGroup;      // fades the reward popup in
+    engine::Ref<engine::GameObject> bg;
+    engine::Ref<engine::GameObject> rewardPopup;
+    engine::Ref<engine::GameObject> waitPopup;         // up for the first seconds after a win
+    engine::Ref<engine::Animator> animator;            // the multiplier needle
+    engine::Ref<engine::GameObject> victory;
+    engine::Ref<engine::Text> adRewardTxt;             // what the video pays
+    engine::Ref<engine::GameObject> bonusGold;
+    engine::Ref<engine::RectTransform> bonusGoldIcon;  // slides in to x = -115
+    engine::Ref<engine::GameObject> bonusGoldBar;
+    engine::Ref<engine::Text> bonusGoldText;
+    engine::Ref<engine::GameObject> lose;
+    // The run shown.
+    bool isWin = false;
+    int reward = 0;
+
+    void Show(bool _win, int _reward);
+    void OnClick_Continue();
+    void OnClick_Video();
+    // Needle animation event: the sector it points at.
+    void OnRotateEvent(int index);
+
+    // Whether a reward was paid; a second payout (a late ad callback) pays nothing.
+    bool collected() const { return collected_; }
+
+private:
+    engine::Coroutine ShowRoutine(bool win, int amount);
+    engine::Coroutine BonusRoutine();
+    void ShowVictory();
+    void ShowLose();
+    // Pays `amount`, advancing the level first after a win; false when already paid.
+    bool Collect(int amount);
+    void Leave();
+    int VideoReward() const;
+
+    bool collected_ = false;
+};
+
+}  // namespace rookmarch::ui

@@ -1,0 +1,152 @@
+#include "game/ui/UIManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "game/characters/FixedTouchField.h"
+#include "game/data/DataManager.h"
+#include "game/gameplay/GameplayManager.h"
+#include "game/ui/EndGameScreen.h"
+#include "game/ui/RewardScreen.h"
+#include "game/ui/TopbarIngame.h"
+#include "game/ui/TutorialScreen.h"
+
+namespace rookmarch::managers {
+
+engine::Ref<UIManager> UIManager::Instance;
+
+namespace {
+
+void Show(engine::GameObject* go, bool shown) {
+    if (go) go->SetActive(shown);
+}
+
+template <typename T>
+void Show(const engine::Ref<T>& screen, bool shown) {
+    if (T* s = screen.Get()) s->gameObject()->SetActive(shown);
+}
+
+void Show(const engine::Ref<engine::GameObject>& go, bool shown) { Show(go.Get(), shown); }
+
+}  // namespace
+
+void UIManager::Awake() {
+    // The chest wakes only when it is first shown; its data is checked now, at load.
+    if (ui::RewardScreen* chest = rewardScreen.Get()) chest->CheckSceneData();
+    Instance = this;
+    IRunScreens::SetCurrent(this);
+}
+
+void UIManager::OnDestroy() {
+    if (IRunScreens::Current() == this) IRunScreens::SetCurrent(nullptr);
+    if (Instance == this) Instance.Reset();
+}
+
+void UIManager::OnEnable() {
+    FixedTouchField* field = fixedTouchField.Get();
+    if (!field) return;
+    subscribed_ = field;
+    pointerDownHandle_ = field->pointerDown.AddListener([this] { OnPointerDown(); });
+}
+
+void UIManager::OnDisable() {
+    if (FixedTouchField* field = subscribed_.Get()) field->pointerDown.RemoveListener(pointerDownHandle_);
+    subscribed_.Reset();
+    pointerDownHandle_ = 0;
+}
+
+void UIManager::Start() {
+    // The menu set.
+    Show(topbarIngame, false);
+    Show(tut, true);
+    Show(mainMenuScreen, true);
+    Show(endGameScreen, false);
+    Show(rewardScreen, false);
+    CheckTut();
+}
+
+void UIManager::CheckTut() {
+    DataManager* data = DataManager::Instance.Get();
+    if (!data) return;
+    UserData& user = data->userData();
+    Show(btns, user.CurrentLevel != 0);
+    if (user.CurrentLevel == 1 && user.tut) Show(tutorialScreen, true);
+    if (user.CurrentLevel >= 2 && user.tut) {
+        user.tut = false;
+        data->SaveUserData();
+    }
+}
+
+void UIManager::OnPointerDown() {
+    // The end-of-run and chest screens lie over the play area and take every touch; should one
+    // slip through anyway, the run is over and must not bring the HUD back over the reward.
+    if (GameplayManager::EndGame) return;
+    OnPlayGame();
+    GameplayManager::MainMenu = false;
+}
+
+void UIManager::OnPlayGame() {
+    Show(tut, false);
+    Show(topbarIngame, true);
+    Show(mainMenuScreen, false);
+    Show(endGameScreen, false);
+    Show(rewardScreen, false);
+}
+
+void UIManager::OnEndgame(bool isWin, int reward) {
+    Show(tut, false);
+    Show(topbarIngame, true);
+    Show(mainMenuScreen, false);
+    Show(endGameScreen, true);
+    Show(rewardScreen, false);
+    if (ui::TopbarIngame* hud = topbarIngame.Get()) hud->TurnOffProcess();
+    if (ui::EndGameScreen* end = endGameScreen.Get()) end->Show(isWin, reward);
+}
+
+void UIManager::OnRewardEndgame() {
+    Show(tut, false);
+    Show(topbarIngame, true);
+    Show(mainMenuScreen, false);
+    Show(endGameScreen, false);
+    Show(rewardScreen, true);
+    if (ui::TopbarIngame* hud = topbarIngame.Get()) hud->TurnOffProcess();
+}
+
+void UIManager::OpenSetting() { Show(popupSetting, true); }
+
+void UIManager::OffTut() {
+    if (ui::TutorialScreen* tutorial = tutorialScreen.Get()) {
+        tutorial->Refesh();
+        tutorial->gameObject()->SetActive(false);
+    }
+    if (DataManager* data = DataManager::Instance.Get()) {
+        data->userData().tut = false;
+        data->SaveUserData();
+    }
+}
+
+void UIManager::UpdateProcess(float process) {
+    if (ui::TopbarIngame* hud = topbarIngame.Get()) hud->UpdateProcess(process);
+}
+
+void UIManager::UpdateKeys() {
+    if (ui::TopbarIngame* hud = topbarIngame.Get()) hud->UpdateKeys();
+}
+
+}  // namespace rookmarch::managers
+
+ENGINE_REGISTER_COMPONENT(rookmarch::managers::UIManager, "rookmarch.managers.UIManager", engine::Behaviour) {
+    using T = rookmarch::managers::UIManager;
+    t.Field("fixedTouchField", &T::fixedTouchField).Required();
+    t.Field("topbarIngame", &T::topbarIngame).Required();
+    t.Field("tut", &T::tut).Required();
+    t.Field("btns", &T::btns).Required();
+    t.Field("mainMenuScreen", &T::mainMenuScreen).Required();
+    t.Field("endGameScreen", &T::endGameScreen).Required();
+    t.Field("rewardScreen", &T::rewardScreen).Required();
+    t.Field("tutorialScreen", &T::tutorialScreen).Required();
+    t.Field("popupSetting", &T::popupSetting).Required();
+    t.Method("OnPlayGame", &T::OnPlayGame);
+    t.Method("OnRewardEndgame", &T::OnRewardEndgame);
+    t.Method("OpenSetting", &T::OpenSetting);
+    t.Method("OffTut", &T::OffTut);
+}
