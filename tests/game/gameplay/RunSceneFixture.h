@@ -63,6 +63,8 @@ protected:
         ASSERT_FALSE(gm->modules().empty());
         castle = gm->modules().back()->gameObject()->GetComponentInChildren<rookmarch::controller::CastleArea>(true);
         ASSERT_NE(castle, nullptr);
+        // The scene's screen manager took the run's reports when it woke; these tests read them.
+        rookmarch::managers::IRunScreens::SetCurrent(&screens);
     }
     void Press(engine::Vec2 at = {270, 480}) {
         finger_ = at;

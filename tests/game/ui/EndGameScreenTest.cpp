@@ -1,0 +1,188 @@
+// The end-of-run screen: the reward and its count-up, Continue and Video, the level advance and
+// what comes after it.
+#include "ScreensFixture.h"
+
+#include "game/ui/EndGameScreen.h"
+#include "game/ui/NextScene.h"
+
+#include <set>
+
+using rookmarch::managers::GameplayManager;
+
+namespace {
+const std::string kPopup = "EndGameScreen/RewardPopup";
+}  // namespace
+
+TEST_F(ScreensTest, WonRunCountsTheIncomeBonusIntoTheRewardAndContinuePaysIt) {
+    user().GoldIncrease = 2;  // a won run pays 150 * 2 + 450
+    user().Gold = 100;
+    LoadGameplay();
+    HoldPlayArea();
+    Wait(1.0f);
+    WinRun();
+    Lift();
+    // The crowd climbs the castle first; the screen already takes every touch.
+    EXPECT_TRUE(Shown("EndGameScreen/WaitPopup"));
+    EXPECT_FALSE(Shown(kPopup));
+    EXPECT_TRUE(Shown("TopbarIngame"));
+    EXPECT_FALSE(Shown("TopbarIngame/Process"));
+    Tap(ScreensTest::kPlayArea);
+    EXPECT_TRUE(Shown("EndGameScreen")) << "a touch during the wait does not restart the HUD";
+    Wait(1.9f);
+    EXPECT_FALSE(Shown(kPopup));
+    Wait(0.1f);
+    ASSERT_TRUE(Shown(kPopup));
+    EXPECT_TRUE(Shown(kPopup + "/Victory"));
+    EXPECT_FALSE(Shown(kPopup + "/Lose"));
+    EXPECT_EQ(TextOf(kPopup + "/Reward/RewardTxt"), "+300");
+    EXPECT_FALSE(Shown(kPopup + "/BonusGold"));
+    // One second later the income bonus comes in, then it is counted into the reward.
+    Wait(1.05f);
+    EXPECT_TRUE(Shown(kPopup + "/BonusGold"));
+    EXPECT_EQ(TextOf(kPopup + "/BonusGold/BonusGoldBar/BonusGoldText"), "+450");
+    Wait(1.6f);
+    EXPECT_TRUE(Shown(kPopup + "/BonusGold/BonusGoldBar"));
+    EXPECT_EQ(TextOf(kPopup + "/BonusGold/BonusGoldBar/BonusGoldText"), "+0");
+    EXPECT_EQ(TextOf(kPopup + "/Reward/RewardTxt"), "+750");
+    EXPECT_EQ(user().Gold, 100) << "showing pays nothing";
+
+    const size_t before = analytics->lines.size();
+    Tap(kPopup + "/Continue");
+    EXPECT_EQ(user().Gold, 850);
+    EXPECT_EQ(user().CurrentLevel, 1);
+    EXPECT_EQ(StoredRecord().Gold, 850) << "paid and saved before the next scene loads";
+    EXPECT_EQ(LinesSince(before), (std::vector<std::string>{
+        "popup_win(level=0)", "popup_win(open=1,click_video=0,video_success=0,click_x=1)",
+        "property level_map=1", "event_gold(level_map=1,in_win=750)"}));
+    // The next level's scene, from its menu.
+    Step();
+    Bind();
+    EXPECT_FALSE(GameplayManager::EndGame);
+    EXPECT_TRUE(Shown("MainMenu"));
+    EXPECT_FALSE(Shown("EndGameScreen"));
+}
+
+TEST_F(ScreensTest, ContinueWaitsForAReadyInterstitialToClose) {
+    LoadGameplay();
+    HoldPlayArea();
+    WinRun();
+    Lift();
+    Wait(3.0f);
+    ads.interstitialReady = true;
+    Tap(kPopup + "/Continue");
+    EXPECT_EQ(ads.interstitialsShown, 1);
+    EXPECT_EQ(user().Gold, 100) << "nothing before the ad closed";
+    ads.CloseInterstitial();
+    Step();
+    EXPECT_EQ(user().Gold, 550);
+    EXPECT_EQ(user().CurrentLevel, 1);
+}
+
+TEST_F(ScreensTest, PaidVideoPaysTheNeedlesMultipleOfTheReward) {
+    user().GoldIncrease = 1;  // 600
+    LoadGameplay();
+    HoldPlayArea();
+    WinRun();
+    Lift();
+    Wait(2.5f);
+    rookmarch::ui::EndGameScreen* end = ui->endGameScreen.Get();
+    // The needle swings over its sectors and the offer follows it.
+    std::set<int> seen;
+    for (int frame = 0; frame < 150; ++frame) {
+        Step();
+        seen.insert(end->xN_ads);
+        ASSERT_EQ(TextOf(kPopup + "/Video/AdRewardTxt"), "+" + std::to_string(end->xN_ads * 600)) << "frame " << frame;
+    }
+    EXPECT_EQ(seen, (std::set<int>{2, 3, 5}));
+
+    // No video to be had: the click is logged and nothing else happens.
+    ads.videoAvailable = false;
+    size_t before = analytics->lines.size();
+    Tap(kPopup + "/Video");
+    EXPECT_EQ(LinesSince(before), (std::vector<std::string>{"popup_win(level=0)", "popup_win(open=1,click_video=1,video_success=0,click_x=0)"}));
+    EXPECT_TRUE(Shown(kPopup));
+    // A video closed before its end pays nothing; the screen stays for another try.
+    ads.videoAvailable = true;
+    Tap(kPopup + "/Video");
+    ads.CloseVideoEarly();
+    Wait(0.5f);
+    EXPECT_EQ(user().Gold, 100);
+    EXPECT_TRUE(Shown(kPopup));
+
+    Tap(kPopup + "/Video");
+    ASSERT_TRUE(ads.watching());
+    Wait(0.3f);  // the needle goes on while the video plays; its value at the payout counts
+    ads.FinishVideo();
+    before = analytics->lines.size();
+    const int multiplier = end->xN_ads;
+    Step();
+    EXPECT_EQ(user().Gold, 100 + multiplier * 600);
+    EXPECT_EQ(user().CurrentLevel, 1);
+    const std::string paid = std::to_string(multiplier * 600);
+    EXPECT_EQ(LinesSince(before), (std::vector<std::string>{
+        "popup_win(level=0)", "popup_win(open=1,click_video=0,video_success=1,click_x=0)",
+        "property level_map=1", "event_gold(level_map=1,in_video_win=" + paid + ")"}));
+}
+
+TEST_F(ScreensTest, RewardIsPaidOnceWhateverTheAdsCallBack) {
+    LoadGameplay();
+    HoldPlayArea();
+    WinRun();
+    Lift();
+    Wait(3.0f);
+    // A video paid out, and before its payout runs the player also took Continue.
+    Tap(kPopup + "/Video");
+    ads.FinishVideo();
+    ui->endGameScreen->OnClick_Continue();
+    EXPECT_EQ(user().Gold, 550);
+    Step();
+    EXPECT_EQ(user().Gold, 550) << "the late payout pays nothing more";
+    EXPECT_EQ(user().CurrentLevel, 1) << "and advances no further";
+}
+
+TEST_F(ScreensTest, LostRunPaysFiftyAndPlaysTheSameLevelAgain) {
+    user().CurrentLevel = 4;
+    user().GoldIncrease = 3;
+    LoadGameplay();
+    HoldPlayArea();
+    LoseRun();
+    Lift();
+    // No wait after a loss: the popup comes at once, with the HUD still up and its bar gone.
+    Step();
+    EXPECT_TRUE(Shown(kPopup));
+    EXPECT_TRUE(Shown(kPopup + "/Lose"));
+    EXPECT_FALSE(Shown(kPopup + "/Victory"));
+    EXPECT_TRUE(Shown("TopbarIngame"));
+    EXPECT_FALSE(Shown("TopbarIngame/Process"));
+    EXPECT_EQ(TextOf(kPopup + "/Reward/RewardTxt"), "+50");
+    Wait(3.0f);
+    EXPECT_FALSE(Shown(kPopup + "/BonusGold"));
+    EXPECT_EQ(TextOf(kPopup + "/Reward/RewardTxt"), "+50");
+    const size_t before = analytics->lines.size();
+    Tap(kPopup + "/Continue");
+    EXPECT_EQ(user().Gold, 150);
+    EXPECT_EQ(user().CurrentLevel, 4);
+    EXPECT_EQ(LinesSince(before), (std::vector<std::string>{
+        "popup_win(level=4)", "popup_win(open=1,click_video=0,video_success=0,click_x=1)", "event_gold(level_map=4,in_win=50)"}));
+    Step();
+    Bind();
+    EXPECT_EQ(scene()->buildIndex(), 1);
+    EXPECT_TRUE(Shown("MainMenu"));
+}
+
+TEST_F(ScreensTest, WinningTheThirdLevelLeadsToTheBonusScene) {
+    user().CurrentLevel = 2;
+    LoadGameplay();
+    HoldPlayArea();
+    WinRun();
+    Lift();
+    Wait(3.0f);
+    Tap(kPopup + "/Continue");
+    EXPECT_EQ(user().CurrentLevel, 3);
+    EXPECT_EQ(user().CurrentBonusLevel, 0);
+    EXPECT_EQ(rookmarch::ui::NextGameplayBuildIndex(user()), rookmarch::ui::kGameplayCanonBuildIndex);
+    if (engine::Engine::Get().scenes().buildList().size() <= 2) GTEST_SKIP() << "the bonus scene is not in the build list yet";
+    Step();
+    EXPECT_EQ(scene()->buildIndex(), 2);
+    EXPECT_EQ(scene()->name(), "gameplay_canon");
+}
