@@ -160,3 +160,13 @@ TEST_F(ChestTest, KeysAfterALostRunOpenTheChestToo) {
     EXPECT_TRUE(Shown("RewardScreen"));
     EXPECT_EQ(user().CurrentLevel, 0);
 }
+
+TEST_F(ChestTest, LeavingAfterTheThirdLevelGoesToTheBonusScene) {
+    ReachChest(2);
+    Wait(1.4f);
+    for (int i = 0; i < 3; ++i) OpenBox(i);
+    Tap(kPopup + "/NoThanks");
+    Step();
+    EXPECT_EQ(scene()->buildIndex(), 2);
+    EXPECT_EQ(scene()->name(), "gameplay_canon");
+}

@@ -3,7 +3,6 @@
 #include "ScreensFixture.h"
 
 #include "game/ui/EndGameScreen.h"
-#include "game/ui/NextScene.h"
 
 #include <set>
 
@@ -180,9 +179,25 @@ TEST_F(ScreensTest, WinningTheThirdLevelLeadsToTheBonusScene) {
     Tap(kPopup + "/Continue");
     EXPECT_EQ(user().CurrentLevel, 3);
     EXPECT_EQ(user().CurrentBonusLevel, 0);
-    EXPECT_EQ(rookmarch::ui::NextGameplayBuildIndex(user()), rookmarch::ui::kGameplayCanonBuildIndex);
-    if (engine::Engine::Get().scenes().buildList().size() <= 2) GTEST_SKIP() << "the bonus scene is not in the build list yet";
     Step();
+    Bind();
     EXPECT_EQ(scene()->buildIndex(), 2);
     EXPECT_EQ(scene()->name(), "gameplay_canon");
+
+    // The bonus level: the HUD names it and has no bar; winning it leads back to the normal scene.
+    EXPECT_TRUE(Shown("MainMenu"));
+    HoldPlayArea();
+    EXPECT_EQ(TextOf("TopbarIngame/Level/LevelText"), "BONUS LEVEL");
+    EXPECT_FALSE(Shown("TopbarIngame/Process"));
+    gm->enemiesList.clear();
+    gm->CheckWin();
+    Lift();
+    Wait(3.0f);
+    EXPECT_TRUE(Shown(kPopup + "/Victory"));
+    Tap(kPopup + "/Continue");
+    EXPECT_EQ(user().CurrentBonusLevel, -1);
+    EXPECT_EQ(user().CurrentLevel, 3);
+    EXPECT_EQ(user().Gold, 100 + 450 + 450);
+    Step();
+    EXPECT_EQ(scene()->buildIndex(), 1);
 }

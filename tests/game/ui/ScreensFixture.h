@@ -107,8 +107,8 @@ protected:
     }
 
     // Loads "gameplay" for the record as it stands and runs its first frame (the menu comes up).
-    void LoadGameplay() {
-        engine::Engine::Get().scenes().LoadSceneNow("gameplay");
+    void LoadGameplay(const std::string& name = "gameplay") {
+        engine::Engine::Get().scenes().LoadSceneNow(name);
         ASSERT_FALSE(engine::Engine::Get().TakeDataError().has_value());
         Step();
         Bind();
