@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
             }
         }
         scenes.LoadSceneNow(start);
+        // Bad data met while the scene woke stops the start before its first frame, in which the
+        // scene's behaviours would begin to play (and save) on it.
+        if (auto error = engine.TakeDataError()) return fail(*error);
     } catch (const engine::DataError& e) {
         return fail(e.what());
     }

@@ -93,8 +93,10 @@ void CanonController::Validate() const {
     CanonBoom::MaskOf(ball->layers, tplFile, "CanonBoom.layers");
 }
 
+// Checked when the scene wakes, before its first frame lets anything play (or save).
+void CanonController::Awake() { Validate(); }
+
 void CanonController::Start() {
-    Validate();
     if (managers::GameplayManager* gm = managers::GameplayManager::Instance.Get()) {
         gm->RegisterCanon(this);
         registered_ = true;

@@ -62,6 +62,7 @@ public:
     engine::Animator* CanonCharacter() const override;
     engine::Transform* EndPoint() const override;
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
