@@ -89,6 +89,8 @@ protected:
         Stridewell::PlayerInput::canControl = true;
         engine::Engine::Get().scenes().LoadBuildList();
         ASSERT_FALSE(rookmarch::managers::BringLongLivedManagers().has_value());
+        // The long-lived ads facade installed itself; these tests play the network themselves.
+        rookmarch::managers::IAdsFacade::SetCurrent(&ads);
         data = rookmarch::managers::DataManager::Instance.Get();
         ASSERT_NE(data, nullptr);
     }
