@@ -88,6 +88,8 @@ protected:
     void Load(Fn&& beforeFirstFrame) {
         engine::Engine::Get().scenes().LoadSceneNow("gameplay_canon");
         ASSERT_FALSE(engine::Engine::Get().TakeDataError().has_value());
+        // The scene's screen manager took the run's reports when it woke; these tests read them.
+        rookmarch::managers::IRunScreens::SetCurrent(&screens);
         gm = rookmarch::managers::GameplayManager::Instance.Get();
         ASSERT_NE(gm, nullptr);
         ASSERT_EQ(gm->mode, rookmarch::managers::Mode::Canon);
