@@ -35,7 +35,12 @@ public:
 
     void OnInterstitialAdOpened(AdTicket t) override { Answered(t); }
     void OnInterstitialAdShowSucceeded(AdTicket t) override { Answered(t); }
-    void OnInterstitialAdShowFailed(AdTicket t, const services::AdError&) override { Finished(t); }
+    // An interstitial that cannot be shown stands between the player and the reward like a
+    // missing one: the continuation still runs (in a later frame), or the reward would be lost.
+    void OnInterstitialAdShowFailed(AdTicket t, const services::AdError&) override {
+        Finished(t);
+        if (auto callback = interstitialCallback_.Take(t)) engine::MainThreadDispatcher::Get().Post(std::move(callback));
+    }
     void OnInterstitialAdClosed(AdTicket t) override {
         Finished(t);
         auto callback = interstitialCallback_.Take(t);
@@ -91,10 +96,11 @@ void AdsManager::Update() {
     // and its continuation goes, so a very late answer pays nothing.
     if (answers_->answered.load() == pendingTicket_) return;
     if (engine::Time::unscaledTime() - pendingSince_ < kShowAnswerTimeout) return;
+    // A silent interstitial still lets the player have the reward; a silent video pays nothing.
     if (pendingKind_ == ShowKind::RewardedVideo)
         rewardedVideoCallback.Drop(pendingTicket_);
-    else
-        interstitialCallback.Drop(pendingTicket_);
+    else if (auto callback = interstitialCallback.Take(pendingTicket_))
+        engine::MainThreadDispatcher::Get().Post(std::move(callback));
     engine::Log::Warn("ads: the {} got no answer from the ad network in {:.0f} s; treated as failed",
                       pendingKind_ == ShowKind::RewardedVideo ? "rewarded video" : "interstitial", kShowAnswerTimeout);
     pendingKind_ = ShowKind::None;

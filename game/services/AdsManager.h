@@ -36,8 +36,9 @@ public:
     // Rewarded video: with one available, `callback` runs once it has paid out (never if it is
     // closed early or fails to show). With none, `fail` (if given) runs at once, inside this call.
     void ShowRewardedVideo(Callback callback, Callback fail = {}) override;
-    // Interstitial: with one ready, `callback` runs once it is closed. With none, `callback` runs at
-    // once, inside this call, and a new interstitial is requested.
+    // Interstitial: with one ready, `callback` runs once it is closed (or, in a later frame, once it
+    // failed to show or got no answer). With none, `callback` runs at once, inside this call, and a
+    // new interstitial is requested.
     void ShowInterstitial(Callback callback) override;
     // Asks for the standard banner at the bottom of the screen; it shows once loaded.
     void ShowBanner();

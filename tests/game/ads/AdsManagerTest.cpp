@@ -257,8 +257,8 @@ TEST_P(AdsModeTest, NoVideoPaysAndNothingHangs) {
         Step(2);
         EXPECT_EQ(continued, 1);
     } else {
-        // No fill pays at once; a failed show never continues, and the screen asks again later.
-        EXPECT_EQ(continued, c.mode == LocalAdMode::None ? 1 : 0);
+        // No fill pays at once, a failed show in a later frame: the reward is never lost.
+        EXPECT_EQ(continued, 1);
         EXPECT_FALSE(manager_->IsShowingAd());
     }
 }
