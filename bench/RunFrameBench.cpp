@@ -1,0 +1,157 @@
+// One whole frame of the real "gameplay" scene with a crowd of N running members: input, physics
+// steps with every motor and capsule, the members' steps, animators, effects, the camera and the
+// render submit to the null backend. The track is the longest a level row holds (eight modules),
+// with recruits on it and nothing that kills; the finger is held from the first frame.
+#include "AllocCounter.h"
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Physics.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Light.h"
+#include "engine/render/NullBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiDrawList.h"
+#include "game/characters/PlayerController.h"
+#include "game/characters/PlayerInput.h"
+#include "game/data/DataManager.h"
+#include "game/effects/ObjectPool.h"
+#include "game/gameplay/GameplayManager.h"
+#include "game/gameplay/LongLivedManagers.h"
+#include "game/services/IAnalyticsService.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Engine;
+
+constexpr float kFrameDt = 1.0f / 60.0f;
+constexpr int kWarmupFrames = 120;
+constexpr int kMeasuredFrames = 600;  // ten seconds of play: the crowd covers about 80 units
+
+// Takes every analytics event and keeps none.
+class NoAnalytics final : public rookmarch::services::IAnalyticsService {
+public:
+    void CheckDependencies(std::function<void(bool)> done) override {
+        if (done) done(true);
+    }
+    void LogEvent(std::string_view, const std::vector<rookmarch::services::AnalyticsParameter>&) override {}
+    void SetUserProperty(std::string_view, std::string_view) override {}
+};
+
+// A copy of the shipped assets whose only level is the long recruits track; removed at the end.
+class LongTrackAssets {
+public:
+    LongTrackAssets() : root_(fs::temp_directory_path() / ("rookmarch-runbench-" + std::to_string(::getpid()))) {
+        fs::remove_all(root_);
+        fs::copy(ROOKMARCH_SOURCE_DIR "/assets", root_, fs::copy_options::recursive);
+        std::ofstream(root_ / "tables/levels.json")
+            << R"([{"Level": 1, "Module_1": 0, "Module_2": 1, "Module_3": 0, "Module_4": 1,)"
+               R"( "Module_5": 0, "Module_6": 1, "Module_7": 0, "Module_8": 0, "Enemy_count": 6}])"
+            << '\n';
+    }
+    ~LongTrackAssets() {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    std::string root() const { return root_.string(); }
+
+private:
+    fs::path root_;
+};
+
+// The scene's six starting members plus n − 6 more of the player template, twelve abreast at
+// 0.75 spacing behind and over the first module.
+void AddMembers(int n) {
+    engine::GameObject* crowd = nullptr;
+    for (engine::GameObject* root : Engine::Get().scenes().activeScene()->GetRootGameObjects())
+        if (root->name() == "Crowd") crowd = root;
+    engine::GameObject* tpl = engine::AssetDatabase::Get().LoadTemplate("templates/characters/player.json");
+    for (int i = 6; i < n; ++i) {
+        const int row = (i - 6) / 12, column = (i - 6) % 12;
+        engine::GameObject* member = engine::Instantiate(tpl, crowd ? crowd->transform() : nullptr);
+        member->transform()->SetPosition({-4.125f + 0.75f * column, 0.02f, -48.5f + 0.75f * row});
+    }
+}
+
+void BM_RunFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    LongTrackAssets assets;
+
+    engine::Input::Reset();
+    engine::Prefs::Reset();
+    engine::Layers::ResetToDefaults();
+    engine::RenderSettings::ResetToDefaults();
+    engine::UiDrawList::Current().Clear();
+    ObjectPool::Clear();
+    engine::EngineSettings settings;
+    settings.assetRoot = assets.root();
+    settings.seed = 11;
+    settings.fixedClock = true;
+    Engine& engine = Engine::Get();
+    engine.Init(settings);
+    engine::Screen::Set(540, 960, engine::Screen::dpi());
+    engine::AudioSystem::Install(std::make_unique<engine::AudioDevice>(std::make_unique<engine::NullAudioBackend>()));
+    rookmarch::services::AnalyticsService::Install(std::make_shared<NoAnalytics>());
+    engine::EventSystem events;
+    engine.AddSystem(&events);
+    engine::RenderSystem render(std::make_unique<engine::NullBackend>(glm::ivec2(540, 960)));
+    engine.AddSystem(&render);
+    Stridewell::PlayerInput::canControl = true;
+
+    engine.scenes().LoadBuildList();
+    if (auto error = rookmarch::managers::BringLongLivedManagers()) {
+        state.SkipWithError(error->c_str());
+        return;
+    }
+    rookmarch::managers::DataManager::Instance->userData().CurrentLevel = 0;
+    engine.scenes().LoadSceneNow("gameplay");
+    AddMembers(n);
+    engine::Input::FeedTouchDown(0, {270.0f, 480.0f});
+    for (int i = 0; i < kWarmupFrames; ++i) engine.Frame(kFrameDt);
+
+    const auto before = bench::AllocCount();
+    for (auto _ : state) engine.Frame(kFrameDt);
+    bench::ReportAllocsPerIteration(state, before, "allocs_per_frame");
+
+    if (auto error = engine.TakeDataError()) state.SkipWithError(error->c_str());
+    const auto* gm = rookmarch::managers::GameplayManager::Instance.Get();
+    int running = 0;
+    for (const Stridewell::Controller* p : gm->playersList)
+        if (p->state == Stridewell::State::Run && p->gameObject()->activeInHierarchy()) ++running;
+    const engine::FrameStats& st = render.stats();
+    state.counters["running"] = running;
+    state.counters["triangles"] = static_cast<double>(st.triangles);
+    state.counters["drawCalls"] = st.drawCalls;
+    state.counters["visible"] = st.visible;
+
+    engine.RemoveSystem(&render);
+    engine.RemoveSystem(&events);
+    engine.Shutdown();
+    rookmarch::services::AnalyticsService::Reset();
+    ObjectPool::Clear();
+    engine::Input::Reset();
+    engine::Prefs::Reset();
+    engine::Physics::gravity = engine::Vec3{0.0f, -9.81f, 0.0f};
+}
+BENCHMARK(BM_RunFrame)->Arg(50)->Arg(200)->Arg(1000)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+
+}  // namespace
