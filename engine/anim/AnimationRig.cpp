@@ -95,6 +95,10 @@ void AnimationRig::Apply(const PoseBuffer& pose) const {
         t->SetLocalRotation(bones_[i].restRotation * pose.rotations[i]);
         if (i == kRootSlot && hasRoot_) t->SetLocalPosition(bones_[i].restPosition + pose.rootOffset);
     }
+    // The bones' world values, now that they are in cache: the renderer reads every one of them
+    // this frame, and a crowd's bones no longer fit in cache by the time it does.
+    for (const Slot& s : bones_)
+        if (const Transform* t = s.bone.Get()) t->localToWorldMatrix();
 }
 
 void AnimationRig::ApplyRest() const {

@@ -73,5 +73,27 @@ Vec3 ProjectOnPlane(const Vec3& v, const Vec3& normal);
 bool IsFinite(const Vec3& v);
 bool IsFinite(const Quat& q);
 
+// translate(p) * rotate(q) * scale(s), built directly: the same numbers as the three products.
+inline Mat4 TRS(const Vec3& p, const Quat& q, const Vec3& s) {
+    const glm::mat3 r = glm::mat3_cast(q);
+    Mat4 m;
+    m[0] = Vec4(r[0] * s.x, 0.0f);
+    m[1] = Vec4(r[1] * s.y, 0.0f);
+    m[2] = Vec4(r[2] * s.z, 0.0f);
+    m[3] = Vec4(p, 1.0f);
+    return m;
+}
+
+// a * b for b with a bottom row of (0, 0, 0, 1), as every TRS matrix has: the same numbers as the
+// full product with a quarter of its work.
+inline Mat4 AffineMul(const Mat4& a, const Mat4& b) {
+    Mat4 m;
+    m[0] = a[0] * b[0].x + a[1] * b[0].y + a[2] * b[0].z;
+    m[1] = a[0] * b[1].x + a[1] * b[1].y + a[2] * b[1].z;
+    m[2] = a[0] * b[2].x + a[1] * b[2].y + a[2] * b[2].z;
+    m[3] = a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3];
+    return m;
+}
+
 }  // namespace math
 }  // namespace engine

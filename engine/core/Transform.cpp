@@ -12,16 +12,16 @@ Transform::Transform() {}
 
 namespace {
 
-// Scratch stacks for the hierarchy walks; they keep their capacity, so a walk allocates nothing
-// once the deepest hierarchy has been seen. Hierarchies can be deeper than the call stack allows.
-std::vector<Transform*>& DirtyStack() {
-    thread_local std::vector<Transform*> stack;
-    return stack;
-}
+// Scratch stack for the walk up from a transform to its root; it keeps its capacity, so a walk
+// allocates nothing once the deepest hierarchy has been seen. Hierarchies can be deeper than the
+// call stack allows.
 std::vector<const Transform*>& WorldChain() {
     thread_local std::vector<const Transform*> chain;
     return chain;
 }
+
+// Stamps of world values. Transforms live on the main thread.
+uint64_t g_lastWorldStamp = 0;
 
 // Objects are usually destroyed last child first, so look from the back.
 void EraseChild(std::vector<Transform*>& children, Transform* child) {
@@ -40,53 +40,43 @@ Transform::~Transform() {
     if (parent_) EraseChild(parent_->children_, this);
     for (Transform* c : children_) {
         c->parent_ = nullptr;
+        c->dirty_ = true;
         if (c->gameObject()) c->gameObject()->RefreshActiveInHierarchy();
     }
 }
 
-void Transform::MarkDirty() {
-    // Invariant: a dirty transform has only dirty descendants, so we can stop early.
-    if (dirty_) return;
-    dirty_ = true;
-    if (children_.empty()) return;
-    std::vector<Transform*>& stack = DirtyStack();
-    const size_t base = stack.size();
-    stack.insert(stack.end(), children_.begin(), children_.end());
-    while (stack.size() > base) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        if (t->dirty_) continue;
-        t->dirty_ = true;
-        stack.insert(stack.end(), t->children_.begin(), t->children_.end());
-    }
-}
-
 void Transform::RefreshWorld() const {
-    const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                       glm::scale(Mat4(1.0f), localScale_);
+    const Mat4 local = math::TRS(localPosition_, localRotation_, localScale_);
     if (parent_) {
-        world_ = parent_->world_ * local;
+        world_ = math::AffineMul(parent_->world_, local);
         worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        parentStamp_ = parent_->worldStamp_;
     } else {
         world_ = local;
         worldRotation_ = localRotation_;
     }
+    worldStamp_ = ++g_lastWorldStamp;
     dirty_ = false;
 }
 
 void Transform::UpdateWorld() const {
-    if (!dirty_) return;
-    if (!parent_ || !parent_->dirty_) {
-        RefreshWorld();
+    if (!parent_) {
+        if (dirty_) RefreshWorld();
         return;
     }
-    // Dirty ancestors refresh from the topmost down.
+    if (!parent_->parent_) {
+        if (parent_->dirty_) parent_->RefreshWorld();
+        if (WorldStale()) RefreshWorld();
+        return;
+    }
+    // Deeper: check from the root down, refreshing what is stale; a refresh makes the children stale.
     std::vector<const Transform*>& chain = WorldChain();
     const size_t base = chain.size();
-    for (const Transform* t = this; t && t->dirty_; t = t->parent_) chain.push_back(t);
+    for (const Transform* t = this; t; t = t->parent_) chain.push_back(t);
     while (chain.size() > base) {
-        chain.back()->RefreshWorld();
+        const Transform* t = chain.back();
         chain.pop_back();
+        if (t->WorldStale()) t->RefreshWorld();
     }
 }
 
@@ -176,8 +166,7 @@ void Transform::SetParentRaw(Transform* p) {
     if (parent_) EraseChild(parent_->children_, this);
     parent_ = p;
     if (p) p->children_.push_back(this);
-    dirty_ = false;
-    MarkDirty();
+    dirty_ = true;
     if (gameObject()) gameObject()->RefreshActiveInHierarchy();
 }
 

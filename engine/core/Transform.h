@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -69,21 +70,30 @@ public:
 private:
     friend class GameObject;
     friend class Lifecycle;
-    void MarkDirty();
+    void MarkDirty() { dirty_ = true; }
+    // World values are computed when read. A change marks only the transform changed: each world
+    // value carries a stamp, and a child's is stale when its parent's stamp moved on since. Moving a
+    // character's root so never walks its bones; reading a bone checks its ancestors, which the
+    // reads in hierarchy order keep in cache.
+    bool WorldStale() const { return dirty_ || (parent_ && parentStamp_ != parent_->worldStamp_); }
     void UpdateWorld() const;
     void RefreshWorld() const;  // from the parent's world values, which must be current
     void SetParentRaw(Transform* p);  // no lifecycle, no world-position keeping
     friend class Engine;
 
+    // What a read of the world values touches comes first and together: a crowd's bones are read
+    // from memory that is no longer in cache.
+    Transform* parent_ = nullptr;
+    mutable bool dirty_ = true;         // local values or the parent changed since world_ was computed
+    mutable uint64_t worldStamp_ = 0;   // new for every computation of world_; never reused
+    mutable uint64_t parentStamp_ = 0;  // the parent's worldStamp_ that world_ was computed from
+    mutable Mat4 world_{1.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};
-    Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-
-    mutable Mat4 world_{1.0f};
-    mutable Quat worldRotation_{1, 0, 0, 0};
-    mutable bool dirty_ = true;
 };
 
 }  // namespace engine

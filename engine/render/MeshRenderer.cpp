@@ -15,8 +15,7 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer, "engine.MeshRenderer", Renderer) {
 }
 
 Mat4 MeshRenderer::OffsetMatrix() const {
-    return glm::translate(Mat4(1.0f), offsetPosition) * glm::mat4_cast(math::Euler(offsetRotation)) *
-           glm::scale(Mat4(1.0f), offsetScale);
+    return math::TRS(offsetPosition, math::Euler(offsetRotation), offsetScale);
 }
 
 void MeshRenderer::Collect(RenderQueue& queue) {
@@ -24,7 +23,7 @@ void MeshRenderer::Collect(RenderQueue& queue) {
     if (!mesh || m == nullptr) {
         return;
     }
-    queue.Add(mesh.get(), m, transform()->localToWorldMatrix() * OffsetMatrix());
+    queue.Add(mesh.get(), m, math::AffineMul(transform()->localToWorldMatrix(), OffsetMatrix()));
 }
 
 } // namespace engine

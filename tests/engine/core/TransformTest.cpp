@@ -89,3 +89,34 @@ TEST_F(EngineTest, WorldValuesFollowParentsAndReparenting) {
     EXPECT_EQ(parent->transform()->parent(), nullptr) << "a refused parenting changes nothing";
     EXPECT_THROW(parent->transform()->GetChild(3), std::out_of_range);
 }
+
+// World values are cached and recomputed on read: whichever ancestor changes, and whatever was
+// read in between, a read gives the pose of the hierarchy as it is now.
+TEST_F(EngineTest, CachedWorldValuesFollowEveryChangeAboveThem) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* a = GameObject::Create("a", root->transform());
+    GameObject* b = GameObject::Create("b", a->transform());
+    GameObject* c = GameObject::Create("c", b->transform());
+    for (GameObject* g : {a, b, c}) g->transform()->SetLocalPosition({0, 1, 0});
+    Transform* tc = c->transform();
+    ExpectNear(tc->position(), {0, 3, 0}, 1e-5f, "first read");
+
+    root->transform()->SetPosition({5, 0, 0});
+    ExpectNear(tc->position(), {5, 3, 0}, 1e-5f, "root moved");
+
+    a->transform()->SetLocalEulerAngles({0, 0, 90});  // +Y turns to -X
+    ExpectNear(b->transform()->position(), {4, 1, 0}, 1e-5f, "middle read first");
+    ExpectNear(tc->position(), {3, 1, 0}, 1e-5f, "then the leaf");
+
+    root->transform()->SetLocalScale(Vec3(2.0f));
+    ExpectNear(root->transform()->position(), {5, 0, 0}, 1e-5f, "root read alone");
+    ExpectNear(tc->position(), {1, 2, 0}, 1e-5f, "scaled above");
+
+    // A new parent, then none.
+    GameObject* other = GameObject::Create("other");
+    other->transform()->SetPosition({0, 0, 7});
+    tc->SetParent(other->transform(), false);
+    ExpectNear(tc->position(), {0, 1, 7}, 1e-5f, "new parent");
+    tc->SetParent(nullptr, false);
+    ExpectNear(tc->position(), {0, 1, 0}, 1e-5f, "no parent");
+}
