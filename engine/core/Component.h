@@ -2,8 +2,11 @@
 
 #include "engine/core/Object.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace engine {
 
@@ -57,9 +60,11 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class Lifecycle;
+    template <typename T> friend std::unique_ptr<Component> WithFrameCalls(std::unique_ptr<T> c);
 
     GameObject* owner_ = nullptr;
     int listIndex_ = -1;  // place in the engine's creation-order list
+    uint8_t frameCalls_ = 0xff;  // FrameCall bits the type overrides; all until the type is known
     bool enabled_ = true;
     bool awoken_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
@@ -68,5 +73,29 @@ private:
     bool destroyQueued_ = false;
     bool isTransform_ = false;
 };
+
+// The per-frame calls, as bits: the engine calls a component only for those its type overrides,
+// so a crowd of transforms, colliders and renderers costs the frame loop nothing.
+enum FrameCall : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kOnGUI = 8 };
+
+// The FrameCall bits of T: each per-frame call that T or a base between it and Component
+// declares. A call the check cannot see (hidden by access, say) counts as overridden.
+template <typename T>
+constexpr uint8_t FrameCallsOf() {
+    uint8_t bits = kFixedUpdate | kUpdate | kLateUpdate | kOnGUI;
+    using Fn = void (Component::*)();
+    if constexpr (requires { requires std::is_same_v<decltype(&T::FixedUpdate), Fn>; }) bits &= ~kFixedUpdate;
+    if constexpr (requires { requires std::is_same_v<decltype(&T::Update), Fn>; }) bits &= ~kUpdate;
+    if constexpr (requires { requires std::is_same_v<decltype(&T::LateUpdate), Fn>; }) bits &= ~kLateUpdate;
+    if constexpr (requires { requires std::is_same_v<decltype(&T::OnGUI), Fn>; }) bits &= ~kOnGUI;
+    return bits;
+}
+
+// Stamps a new component with its type's FrameCall bits (before it is added to an object).
+template <typename T>
+std::unique_ptr<Component> WithFrameCalls(std::unique_ptr<T> c) {
+    c->frameCalls_ = FrameCallsOf<T>();
+    return c;
+}
 
 }  // namespace engine

@@ -97,6 +97,7 @@ void Engine::Init(const EngineSettings& settings) {
     Random::InitState(settings.seed);
     AssetDatabase::Get().SetRoot(settings.assetRoot);
     components_.reserve(4096);
+    frameCalls_.reserve(4096);
     fixedAccumulator_ = 0;
     quitRequested_ = false;
     applicationPaused_ = false;
@@ -115,6 +116,7 @@ void Engine::Shutdown() {
     AssetDatabase::Get().Clear();
     systems_.clear();
     components_.clear();
+    frameCalls_.clear();
     startQueue_.clear();
     destroyQueue_.clear();
     destroyComponentQueue_.clear();
@@ -178,6 +180,7 @@ void Engine::OnComponentAdded(Component* c) {
     if (!go->scene() || go->scene()->kind() == Scene::Kind::Prototypes) return;
     c->listIndex_ = static_cast<int>(components_.size());
     components_.push_back(c);
+    frameCalls_.push_back(c->frameCalls_);
     if (go->scene()->isLive() && go->activeInHierarchy()) Wake(c);
 }
 
@@ -271,6 +274,7 @@ void Engine::TearDown(Component* c) {
 void Engine::Unlist(Component* c) {
     if (c->listIndex_ >= 0 && c->listIndex_ < static_cast<int>(components_.size()) && components_[c->listIndex_] == c) {
         components_[c->listIndex_] = nullptr;
+        frameCalls_[static_cast<size_t>(c->listIndex_)] = 0;
         needsCompact_ = true;
     }
     if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
@@ -278,7 +282,8 @@ void Engine::Unlist(Component* c) {
 
 void Engine::DestroyObjectTree(GameObject* object) {
     CallbackScope scope;  // an OnDestroy that destroys more waits for this tree to be gone
-    std::vector<GameObject*> objects;
+    TreeList list;
+    std::vector<GameObject*>& objects = list.get();
     CollectTree(object, objects);
     // Disable while the hierarchy is still whole, then tear down children first.
     for (GameObject* go : objects) {
@@ -373,10 +378,11 @@ void Engine::RunStarts() {
 }
 
 template <typename Fn>
-void Engine::ForEachComponent(Fn&& fn) {
+void Engine::ForEachComponent(FrameCall call, Fn&& fn) {
     // Components added during the loop wait for the next frame (they need Start first).
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
+        if (!(frameCalls_[i] & call)) continue;
         Component* c = components_[i];
         if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
         fn(c);
@@ -393,7 +399,7 @@ void Engine::RunFixed() {
         RunStarts();
         t.inFixed = true;
         t.deltaTime = step;
-        ForEachComponent([&](Component* c) { Guard(*this, c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+        ForEachComponent(kFixedUpdate, [&](Component* c) { Guard(*this, c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
         for (EngineSystem* s : systems_) s->PhysicsStep(step);
         t.fixedTime += step;
         t.inFixed = false;
@@ -420,17 +426,17 @@ void Engine::Frame(float dt) {
     RunFixed();
 
     RunStarts();
-    ForEachComponent([&](Component* c) { Guard(*this, c, "Update", [&] { c->Update(); }); });
+    ForEachComponent(kUpdate, [&](Component* c) { Guard(*this, c, "Update", [&] { c->Update(); }); });
     {
         CallbackScope scope;  // routines and tween callbacks call into behaviours too
         coroutines_.Tick();
         tweens_->Tick(t.frameDeltaTime, dt);
     }
     for (EngineSystem* s : systems_) s->Animate(t.frameDeltaTime);
-    ForEachComponent([&](Component* c) { Guard(*this, c, "LateUpdate", [&] { c->LateUpdate(); }); });
+    ForEachComponent(kLateUpdate, [&](Component* c) { Guard(*this, c, "LateUpdate", [&] { c->LateUpdate(); }); });
     for (EngineSystem* s : systems_) s->Render();
     for (EngineSystem* s : systems_) s->Gui();
-    ForEachComponent([&](Component* c) { Guard(*this, c, "OnGUI", [&] { c->OnGUI(); }); });
+    ForEachComponent(kOnGUI, [&](Component* c) { Guard(*this, c, "OnGUI", [&] { c->OnGUI(); }); });
 
     EndOfFrame();
     for (EngineSystem* s : systems_) s->EndFrame();
@@ -471,9 +477,11 @@ void Engine::Compact() {
             Component* c = components_[r];
             if (!c) continue;
             c->listIndex_ = static_cast<int>(w);
+            frameCalls_[w] = frameCalls_[r];
             components_[w++] = c;
         }
         components_.resize(w);
+        frameCalls_.resize(w);
         needsCompact_ = false;
     }
     if (Scene* s = scenes_.activeScene()) s->Compact();

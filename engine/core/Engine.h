@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Component.h"
 #include "engine/core/CoroutineScheduler.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneManager.h"
@@ -92,7 +93,7 @@ public:
 private:
     Engine();
     ~Engine();
-    template <typename Fn> void ForEachComponent(Fn&& fn);
+    template <typename Fn> void ForEachComponent(FrameCall call, Fn&& fn);
     void Wake(Component* c);     // Awake once, then OnEnable when enabled and active
     void Disable(Component* c);  // OnDisable if OnEnable ran
     void TearDown(Component* c); // stops its routines and tweens, OnDestroy if it woke
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<TweenManager> tweens_;
 
     std::vector<Component*> components_;   // creation order; nulls compacted at end of frame
+    std::vector<uint8_t> frameCalls_;      // each one's FrameCall bits, so the loops skip without touching it
     std::vector<Component*> startQueue_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;

@@ -46,7 +46,7 @@ public:
     // Components
     template <typename T> T* AddComponent() {
         static_assert(std::is_base_of_v<Component, T>);
-        return static_cast<T*>(AddComponent(std::make_unique<T>()));
+        return static_cast<T*>(AddComponent(WithFrameCalls(std::make_unique<T>())));
     }
     Component* AddComponent(std::unique_ptr<Component> component);
     Component* AddComponent(const TypeInfo& type);

@@ -353,7 +353,7 @@ void RegisterComponentType(const char* name, void (*fields)(TypeBuilder<T>&)) {
     TypeInfo& info = TypeRegistry::Add(name, typeid(T));
     if constexpr (!std::is_same_v<T, Base>) info.SetBase(typeid(Base));
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-        info.SetFactory([] { return std::unique_ptr<Component>(new T()); });
+        info.SetFactory([] { return WithFrameCalls(std::unique_ptr<T>(new T())); });
     TypeBuilder<T> b(info);
     fields(b);
 }
