@@ -7,8 +7,16 @@
 
 namespace engine {
 
-BodyGrid::BodyGrid() : buckets_(kBucketCount) {
-    for (auto& b : buckets_) b.reserve(16);
+BodyGrid::BodyGrid() : buckets_(kBucketCount) { nodes_.reserve(1024); }
+
+int32_t BodyGrid::NewNode() {
+    if (free_ >= 0) {
+        const int32_t n = free_;
+        free_ = nodes_[static_cast<size_t>(n)].bodyNext;
+        return n;
+    }
+    nodes_.emplace_back();
+    return static_cast<int32_t>(nodes_.size() - 1);
 }
 
 int BodyGrid::Cell(float v) {
@@ -38,6 +46,7 @@ void BodyGrid::Remove(PhysicsBody& b) {
 
 void BodyGrid::Insert(PhysicsBody& b) {
     b.inGrid = true;
+    b.gridFirst = -1;
     const int64_t cells = int64_t(b.gridX1 - b.gridX0 + 1) * int64_t(b.gridZ1 - b.gridZ0 + 1);
     b.gridLarge = cells > kMaxCells;
     if (b.gridLarge) {
@@ -46,27 +55,48 @@ void BodyGrid::Insert(PhysicsBody& b) {
     }
     for (int x = b.gridX0; x <= b.gridX1; ++x)
         for (int z = b.gridZ0; z <= b.gridZ1; ++z) {
-            std::vector<PhysicsBody*>& bucket = buckets_[Bucket(x, z)];
-            if (std::find(bucket.begin(), bucket.end(), &b) == bucket.end()) bucket.push_back(&b);
+            const uint32_t bucket = Bucket(x, z);
+            // Two of its cells may share a bucket: one node each bucket.
+            bool listed = false;
+            for (int32_t n = b.gridFirst; n >= 0 && !listed; n = nodes_[static_cast<size_t>(n)].bodyNext)
+                listed = nodes_[static_cast<size_t>(n)].bucket == bucket;
+            if (listed) continue;
+            const int32_t n = NewNode();
+            List& list = buckets_[bucket];
+            Node& node = nodes_[static_cast<size_t>(n)];
+            node.body = &b;
+            node.bucket = bucket;
+            node.prev = list.tail;
+            node.next = -1;
+            node.bodyNext = b.gridFirst;
+            if (list.tail >= 0) nodes_[static_cast<size_t>(list.tail)].next = n;
+            else list.head = n;
+            list.tail = n;
+            b.gridFirst = n;
         }
 }
 
 void BodyGrid::Erase(PhysicsBody& b) {
     b.inGrid = false;
-    auto drop = [&b](std::vector<PhysicsBody*>& v) {
-        auto it = std::find(v.begin(), v.end(), &b);
-        if (it != v.end()) {
-            *it = v.back();
-            v.pop_back();
-        }
-    };
     if (b.gridLarge) {
         // Keep the large list in order of entry, so queries stay deterministic.
         large_.erase(std::remove(large_.begin(), large_.end(), &b), large_.end());
         return;
     }
-    for (int x = b.gridX0; x <= b.gridX1; ++x)
-        for (int z = b.gridZ0; z <= b.gridZ1; ++z) drop(buckets_[Bucket(x, z)]);
+    for (int32_t n = b.gridFirst; n >= 0;) {
+        Node& node = nodes_[static_cast<size_t>(n)];
+        List& list = buckets_[node.bucket];
+        if (node.prev >= 0) nodes_[static_cast<size_t>(node.prev)].next = node.next;
+        else list.head = node.next;
+        if (node.next >= 0) nodes_[static_cast<size_t>(node.next)].prev = node.prev;
+        else list.tail = node.prev;
+        const int32_t next = node.bodyNext;
+        node.body = nullptr;
+        node.bodyNext = free_;
+        free_ = n;
+        n = next;
+    }
+    b.gridFirst = -1;
 }
 
 void BodyGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out) {
@@ -78,21 +108,25 @@ void BodyGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<Physi
     const int x0 = Cell(mn.x()), z0 = Cell(mn.z()), x1 = Cell(mx.x()), z1 = Cell(mx.z());
     if (int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1) > 4096) {
         // A huge query: every bucket once.
-        for (auto& bucket : buckets_)
-            for (PhysicsBody* b : bucket)
+        for (const List& list : buckets_)
+            for (int32_t n = list.head; n >= 0; n = nodes_[static_cast<size_t>(n)].next) {
+                PhysicsBody* b = nodes_[static_cast<size_t>(n)].body;
                 if (b->gridStamp != stamp_) {
                     b->gridStamp = stamp_;
                     out.push_back(b);
                 }
+            }
         return;
     }
     for (int x = x0; x <= x1; ++x)
         for (int z = z0; z <= z1; ++z)
-            for (PhysicsBody* b : buckets_[Bucket(x, z)])
+            for (int32_t n = buckets_[Bucket(x, z)].head; n >= 0; n = nodes_[static_cast<size_t>(n)].next) {
+                PhysicsBody* b = nodes_[static_cast<size_t>(n)].body;
                 if (b->gridStamp != stamp_) {
                     b->gridStamp = stamp_;
                     out.push_back(b);
                 }
+            }
 }
 
 }  // namespace engine
