@@ -45,47 +45,124 @@ uint32_t DepthKey(float depth) {
     return u;
 }
 
+uint64_t Hash(uint64_t a, uint64_t b) {
+    uint64_t h = a * 0x9e3779b97f4a7c15ull ^ (b + 0x7f4a7c159e3779b9ull + (a << 6) + (a >> 2));
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    return h ^ (h >> 32);
+}
+
 } // namespace
+
+uint32_t Batcher::GroupOf(uint64_t primary, uint64_t secondary) {
+    if (m_groups.size() * 2 >= m_table.size()) {
+        // Grow and re-file: happens only when a frame has more groups than any before it.
+        m_table.assign(std::max<size_t>(64, m_table.size() * 2), -1);
+        for (size_t g = 0; g < m_groups.size(); ++g) {
+            size_t slot = static_cast<size_t>(Hash(m_groups[g].primary, m_groups[g].secondary)) & (m_table.size() - 1);
+            while (m_table[slot] >= 0) slot = (slot + 1) & (m_table.size() - 1);
+            m_table[slot] = static_cast<int32_t>(g);
+        }
+    }
+    const size_t mask = m_table.size() - 1;
+    for (size_t slot = static_cast<size_t>(Hash(primary, secondary)) & mask;; slot = (slot + 1) & mask) {
+        const int32_t g = m_table[slot];
+        if (g < 0) {
+            m_table[slot] = static_cast<int32_t>(m_groups.size());
+            m_groups.push_back({primary, secondary, 0, 0});
+            return static_cast<uint32_t>(m_groups.size() - 1);
+        }
+        if (m_groups[static_cast<size_t>(g)].primary == primary && m_groups[static_cast<size_t>(g)].secondary == secondary)
+            return static_cast<uint32_t>(g);
+    }
+}
+
+void Batcher::Emit(const DrawItem& it, FrameStats& stats) {
+    bool merge = false;
+    if (!m_batches.empty()) {
+        const Batch& last = m_batches.back();
+        merge = last.mesh == it.mesh &&
+                (last.material == it.material || last.material->BatchKey() == it.material->BatchKey());
+    }
+    if (merge) {
+        ++m_batches.back().instanceCount;
+    } else {
+        m_batches.push_back({it.mesh, it.material, static_cast<uint32_t>(m_instances.size()), 1});
+    }
+    m_instances.push_back({it.model, it.material->color().ToVec4() * it.tint});
+    stats.triangles += it.mesh->TriangleCount();
+}
 
 void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameStats& stats) {
     m_entries.clear();
+    m_opaque.clear();
+    m_opaqueGroup.clear();
+    m_groups.clear();
     m_batches.clear();
     m_instances.clear();
+    std::fill(m_table.begin(), m_table.end(), -1);
 
     const Frustum frustum = Frustum::FromMatrix(camera.viewProjection);
     const glm::vec3 forward = camera.Forward();
     const std::vector<DrawItem>& items = queue.Items();
     stats.submitted += static_cast<uint32_t>(items.size());
 
+    uint64_t lastPrimary = 0, lastSecondary = 0;
+    uint32_t lastGroup = UINT32_MAX;
     for (uint32_t i = 0; i < items.size(); ++i) {
         const DrawItem& it = items[i];
         if (it.mesh == nullptr || it.material == nullptr || it.mesh->Indices().empty()) {
             continue;
         }
         const MeshBounds& b = it.mesh->Bounds();
-        glm::vec3 center = glm::vec3(it.model * glm::vec4(b.center, 1.0f));
-        float scale = std::max({glm::length(glm::vec3(it.model[0])), glm::length(glm::vec3(it.model[1])),
-                                glm::length(glm::vec3(it.model[2]))});
-        if (!frustum.IntersectsSphere(center, b.radius * scale)) {
+        const glm::vec3 center = glm::vec3(it.model * glm::vec4(b.center, 1.0f));
+        const float scale2 = std::max({glm::dot(glm::vec3(it.model[0]), glm::vec3(it.model[0])),
+                                       glm::dot(glm::vec3(it.model[1]), glm::vec3(it.model[1])),
+                                       glm::dot(glm::vec3(it.model[2]), glm::vec3(it.model[2]))});
+        if (!frustum.IntersectsSphere(center, b.radius * std::sqrt(scale2))) {
             ++stats.culled;
             continue;
         }
         const int order = it.material->RenderOrder();
-        SortEntry e;
-        e.item = i;
         if (order >= 3000) {
-            // Back to front: larger depth first, so invert; merge by key only among equal depths' neighbours.
-            // The order sits in the same bits as for opaque entries, so blended ones still come after them.
-            float depth = glm::dot(center - camera.position, forward);
+            // Back to front: larger depth first, so invert the depth.
+            const float depth = glm::dot(center - camera.position, forward);
+            SortEntry e;
+            e.item = i;
             e.primary = static_cast<uint64_t>(order) << 48;
-            e.secondary = (static_cast<uint64_t>(~DepthKey(depth)) << 32) |
-                          (it.material->BatchKey() & 0xffffffffu);
-        } else {
-            e.primary = (static_cast<uint64_t>(order) << 48) ^ (it.material->BatchKey() & 0xffffffffffffull);
-            e.secondary = it.mesh->Id();
+            e.secondary = (static_cast<uint64_t>(~DepthKey(depth)) << 32) | (it.material->BatchKey() & 0xffffffffu);
+            m_entries.push_back(e);
+            continue;
         }
-        m_entries.push_back(e);
+        const uint64_t primary = (static_cast<uint64_t>(order) << 48) ^ (it.material->BatchKey() & 0xffffffffffffull);
+        const uint64_t secondary = it.mesh->Id();
+        if (lastGroup == UINT32_MAX || primary != lastPrimary || secondary != lastSecondary) {
+            lastGroup = GroupOf(primary, secondary);
+            lastPrimary = primary;
+            lastSecondary = secondary;
+        }
+        ++m_groups[lastGroup].count;
+        m_opaque.push_back(i);
+        m_opaqueGroup.push_back(lastGroup);
     }
+
+    // Opaque: groups in key order, each group's items in queue order (a counting sort, stable).
+    m_groupOrder.resize(m_groups.size());
+    for (uint32_t g = 0; g < m_groups.size(); ++g) m_groupOrder[g] = g;
+    std::sort(m_groupOrder.begin(), m_groupOrder.end(), [&](uint32_t a, uint32_t b) {
+        const Group& ga = m_groups[a];
+        const Group& gb = m_groups[b];
+        return ga.primary != gb.primary ? ga.primary < gb.primary : ga.secondary < gb.secondary;
+    });
+    uint32_t start = 0;
+    for (uint32_t g : m_groupOrder) {
+        m_groups[g].start = start;
+        start += m_groups[g].count;
+    }
+    m_sortedOpaque.resize(m_opaque.size());
+    for (size_t k = 0; k < m_opaque.size(); ++k) m_sortedOpaque[m_groups[m_opaqueGroup[k]].start++] = m_opaque[k];
+
+    // Blended: few, each its own depth; sorted whole.
     std::sort(m_entries.begin(), m_entries.end(), [](const SortEntry& a, const SortEntry& b) {
         if (a.primary != b.primary) {
             return a.primary < b.primary;
@@ -96,26 +173,12 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
         return a.item < b.item; // stable for equal keys, so frames do not flicker
     });
 
-    m_instances.reserve(m_entries.size());
-    for (const SortEntry& e : m_entries) {
-        const DrawItem& it = items[e.item];
-        InstanceData inst{it.model, it.material->color().ToVec4() * it.tint};
-        bool merge = false;
-        if (!m_batches.empty()) {
-            const Batch& last = m_batches.back();
-            merge = last.mesh == it.mesh && (last.material == it.material ||
-                                              last.material->BatchKey() == it.material->BatchKey());
-        }
-        if (merge) {
-            ++m_batches.back().instanceCount;
-        } else {
-            m_batches.push_back({it.mesh, it.material, static_cast<uint32_t>(m_instances.size()), 1});
-        }
-        m_instances.push_back(inst);
-        stats.triangles += it.mesh->TriangleCount();
-    }
-    stats.visible += static_cast<uint32_t>(m_entries.size());
-    stats.instances += static_cast<uint32_t>(m_entries.size());
+    m_instances.reserve(m_sortedOpaque.size() + m_entries.size());
+    for (uint32_t item : m_sortedOpaque) Emit(items[item], stats);
+    for (const SortEntry& e : m_entries) Emit(items[e.item], stats);
+    const uint32_t visible = static_cast<uint32_t>(m_sortedOpaque.size() + m_entries.size());
+    stats.visible += visible;
+    stats.instances += visible;
     stats.batches += static_cast<uint32_t>(m_batches.size());
 }
 

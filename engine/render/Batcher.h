@@ -25,8 +25,9 @@ struct Batch {
 };
 
 // Culls a queue against a camera and groups what is left into instanced batches.
-// Opaque items are sorted by material and mesh; blended ones from order 3000 back to front,
-// merging neighbours that can share a draw. Owns its buffers and reuses them every frame.
+// Opaque items (render order below 3000) come first, grouped by order, material and mesh, each
+// group in queue order; blended ones follow from order 3000 on, back to front, merging neighbours
+// that can share a draw. Owns its buffers and reuses them every frame.
 class Batcher {
 public:
     void Build(const RenderQueue& queue, const CameraView& camera, FrameStats& stats);
@@ -40,7 +41,24 @@ private:
         uint64_t secondary; // mesh id or inverted depth
         uint32_t item;
     };
-    std::vector<SortEntry> m_entries;
+    // One group of opaque items: a crowd's thousands of parts fall into a few dozen of these, so
+    // they are ordered by counting instead of by sorting every item.
+    struct Group {
+        uint64_t primary;
+        uint64_t secondary;
+        uint32_t count;
+        uint32_t start;
+    };
+    uint32_t GroupOf(uint64_t primary, uint64_t secondary);
+    void Emit(const DrawItem& item, FrameStats& stats);
+
+    std::vector<SortEntry> m_entries;   // blended
+    std::vector<uint32_t> m_opaque;     // visible opaque items, queue order
+    std::vector<uint32_t> m_opaqueGroup;
+    std::vector<uint32_t> m_sortedOpaque;
+    std::vector<Group> m_groups;
+    std::vector<uint32_t> m_groupOrder;
+    std::vector<int32_t> m_table;       // open addressing: group index or -1
     std::vector<Batch> m_batches;
     std::vector<InstanceData> m_instances;
 };
