@@ -56,12 +56,12 @@ void BuildCrowd(int n) {
             GameObject::Create(b, man->transform());
         }
         auto* r = man->AddComponent<BonePartRenderer>();
-        r->parts = {{"", body, {0, 0.55f, 0}, {0, 0, 0}, {1, 1, 1}},
-                    {"", head, {0, 1.32f, 0}, {0, 0, 0}, {1, 1, 1}},
-                    {"LeftLeg", limb, {-0.12f, 0.2f, 0}, {0, 0, 0}, {0.15f, 0.2f, 0.15f}},
-                    {"RightLeg", limb, {0.12f, 0.2f, 0}, {0, 0, 0}, {0.15f, 0.2f, 0.15f}},
-                    {"LeftArm", limb, {-0.35f, 0.8f, 0}, {0, 0, 0}, {0.12f, 0.2f, 0.12f}},
-                    {"RightArm", limb, {0.35f, 0.8f, 0}, {0, 0, 0}, {0.12f, 0.2f, 0.12f}}};
+        r->parts = {{"", body, {0, 0.55f, 0}, {0, 0, 0}, {1, 1, 1}, nullptr},
+                    {"", head, {0, 1.32f, 0}, {0, 0, 0}, {1, 1, 1}, nullptr},
+                    {"LeftLeg", limb, {-0.12f, 0.2f, 0}, {0, 0, 0}, {0.15f, 0.2f, 0.15f}, nullptr},
+                    {"RightLeg", limb, {0.12f, 0.2f, 0}, {0, 0, 0}, {0.15f, 0.2f, 0.15f}, nullptr},
+                    {"LeftArm", limb, {-0.35f, 0.8f, 0}, {0, 0, 0}, {0.12f, 0.2f, 0.12f}, nullptr},
+                    {"RightArm", limb, {0.35f, 0.8f, 0}, {0, 0, 0}, {0.12f, 0.2f, 0.12f}, nullptr}};
         r->SetSharedMaterial(mats[i % 3]);
         if (i % 3 == 0) {
             r->material()->SetColor(mats[i % 3]->color());

@@ -14,13 +14,18 @@ ENGINE_REGISTER_STRUCT(BonePart, "engine.BonePart") {
     t.Field("position", &BonePart::position);
     t.Field("rotation", &BonePart::rotation);
     t.Field("scale", &BonePart::scale);
+    t.Field("farMesh", &BonePart::farMesh);
 }
 
 ENGINE_REGISTER_COMPONENT(BonePartRenderer, "engine.BonePartRenderer", Renderer) {
     t.Field("parts", &BonePartRenderer::parts);
+    t.Field("lodDistance", &BonePartRenderer::lodDistance, FieldRange::AtLeast(0));
 }
 
 namespace {
+
+// How far past the boundary a body must be before it changes level: 5 % of the distance.
+constexpr float kLodHysteresis = 0.05f;
 
 Transform* FindByName(Transform* root, const std::string& name) {
     if (root->gameObject()->name() == name) {
@@ -56,17 +61,24 @@ void BonePartRenderer::Collect(RenderQueue& queue) {
                 bone = transform();
             }
             bound_[i].bone = Ref<Transform>(bone);
-            bound_[i].offset = glm::translate(Mat4(1.0f), p.position) * glm::mat4_cast(math::Euler(p.rotation)) *
-                               glm::scale(Mat4(1.0f), p.scale);
+            bound_[i].offset = math::TRS(p.position, math::Euler(p.rotation), p.scale);
         }
         bindDirty_ = false;
     }
+    if (lodDistance > 0.0f && queue.HasLodOrigin()) {
+        const float d2 = math::SqrMagnitude(transform()->position() - queue.LodOrigin());
+        const float edge = lodDistance * (far_ ? 1.0f - kLodHysteresis : 1.0f + kLodHysteresis);
+        far_ = d2 > edge * edge;
+    } else {
+        far_ = false;
+    }
     for (size_t i = 0; i < parts.size(); ++i) {
+        const Mesh* mesh = far_ ? parts[i].farMesh.get() : parts[i].mesh.get();
         Transform* bone = bound_[i].bone.Get();
-        if (bone == nullptr || !parts[i].mesh) {
+        if (bone == nullptr || mesh == nullptr) {
             continue;
         }
-        queue.Add(parts[i].mesh.get(), m, bone->localToWorldMatrix() * bound_[i].offset);
+        queue.Add(mesh, m, math::AffineMul(bone->localToWorldMatrix(), bound_[i].offset));
     }
 }
 

@@ -18,13 +18,22 @@ struct BonePart {
     Vec3 position{0.0f};        // offset in the bone's space
     Vec3 rotation{0.0f};        // Euler degrees
     Vec3 scale{1.0f};
+    MeshPtr farMesh;            // drawn instead beyond the renderer's lodDistance; none: the part is left out there
 };
 
 // A character body made of rigid parts on bones, all drawn with one material: retexturing or
 // recolouring the body is one material change, like a skinned mesh's.
+//
+// Level of detail: once per frame the body measures its distance from the main camera; beyond
+// lodDistance every part draws its farMesh. A body near the boundary keeps its level until it is
+// clearly past it, so a crowd running along it does not flicker between the two.
 class BonePartRenderer : public Renderer {
 public:
     std::vector<BonePart> parts;
+    float lodDistance = 0.0f;   // metres from the main camera; 0: always the near meshes
+
+    // The level drawn by the last Collect: 0 near, 1 far.
+    int lodLevel() const { return far_ ? 1 : 0; }
 
     void Collect(RenderQueue& queue) override;
     // Looks the bones up again (after the skeleton under the object changed).
@@ -37,6 +46,7 @@ private:
     };
     std::vector<Bound> bound_;
     bool bindDirty_ = true;
+    bool far_ = false;
 };
 
 } // namespace engine

@@ -31,8 +31,20 @@ public:
     size_t Size() const { return m_items.size(); }
     void Reserve(size_t n) { m_items.reserve(n); }
 
+    // Where renderers measure their level-of-detail distance from this frame: the main camera.
+    // Without one (no camera, tools) every renderer draws its nearest detail.
+    void SetLodOrigin(const glm::vec3& p) {
+        m_lodOrigin = p;
+        m_hasLodOrigin = true;
+    }
+    void ClearLodOrigin() { m_hasLodOrigin = false; }
+    bool HasLodOrigin() const { return m_hasLodOrigin; }
+    const glm::vec3& LodOrigin() const { return m_lodOrigin; }
+
 private:
     std::vector<DrawItem> m_items;
+    glm::vec3 m_lodOrigin{0.0f};
+    bool m_hasLodOrigin = false;
 };
 
 // What a camera sees with: matrices for the backend plus the pieces billboards and fog need.

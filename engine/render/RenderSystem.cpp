@@ -81,6 +81,7 @@ void RenderSystem::Render() {
         Camera* mainCamera = Camera::main();
         ParticleSystem::SetBillboardRotation(mainCamera->transform()->rotation());
         queue_.Clear();
+        queue_.SetLodOrigin(mainCamera->transform()->position());
         for (Renderer* r : Renderer::Active()) {
             r->Collect(queue_);
         }

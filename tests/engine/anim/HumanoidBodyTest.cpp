@@ -94,6 +94,27 @@ TEST_F(HumanoidBodyTest, TemplateSpellsOutTheHumanoidSkeletonWithAPartOnEveryBon
     EXPECT_EQ(DrawnParts(a).size(), ra->parts.size());
 }
 
+// A phone draws hundreds of fighters: every body keeps to 1,500 triangles near the camera and to
+// 400 beyond its level-of-detail distance, and the far body still has every limb.
+TEST_F(HumanoidBodyTest, BodyKeepsToItsTriangleBudgetNearAndFar) {
+    GameObject* body = Spawn(0);
+    auto* r = body->GetComponent<BonePartRenderer>();
+    ASSERT_GT(r->lodDistance, 0.0f);
+    struct Level { float distance; int level; uint64_t budget; };
+    for (const Level& l : {Level{r->lodDistance * 0.5f, 0, 1500}, Level{r->lodDistance * 2.0f, 1, 400}}) {
+        SCOPED_TRACE(l.level);
+        queue_.Clear();
+        queue_.SetLodOrigin(body->transform()->position() + Vec3(0, 0, -l.distance));
+        r->Collect(queue_);
+        EXPECT_EQ(r->lodLevel(), l.level);
+        uint64_t triangles = 0;
+        for (const DrawItem& d : queue_.Items()) triangles += d.mesh->TriangleCount();
+        EXPECT_LE(triangles, l.budget);
+        EXPECT_GT(triangles, l.budget / 2) << "round enough to look the same";
+        EXPECT_GE(queue_.Size(), r->parts.size() - 1) << "at most the nose is left out";
+    }
+}
+
 TEST_F(HumanoidBodyTest, RunningFeetStrideInTurnsAndStayOnTheGround) {
     GameObject* body = Spawn();
     auto* animator = body->GetComponent<Animator>();

@@ -53,7 +53,7 @@ TEST_F(RenderComponents, BonePartsMoveWithTheirBones) {
     arm->transform()->SetLocalPosition({-1, 1, 0});
     auto* r = man->AddComponent<BonePartRenderer>();
     MeshPtr box = Primitives::Box();
-    r->parts = {{"", box, {0, 0.5f, 0}, {0, 0, 0}, {1, 1, 1}}, {"LeftArm", box, {0, -0.25f, 0}, {0, 0, 0}, {1, 1, 1}}};
+    r->parts = {{"", box, {0, 0.5f, 0}, {0, 0, 0}, {1, 1, 1}, nullptr}, {"LeftArm", box, {0, -0.25f, 0}, {0, 0, 0}, {1, 1, 1}, nullptr}};
     r->SetSharedMaterial(RenderAssets::Instance().GetMaterial("materials/man_blue.json"));
     man->transform()->SetPosition({10, 0, 0});
     RenderQueue q;
@@ -66,6 +66,39 @@ TEST_F(RenderComponents, BonePartsMoveWithTheirBones) {
     r->Collect(q);
     EXPECT_EQ(glm::vec3(q.Items()[1].model[3]), glm::vec3(9, 1.75f, 0));
     EXPECT_EQ(q.Items()[0].material, q.Items()[1].material); // one body material
+}
+
+TEST_F(RenderComponents, BonePartsDrawTheirFarMeshesBeyondTheLodDistance) {
+    GameObject* man = GameObject::Create("man");
+    auto* r = man->AddComponent<BonePartRenderer>();
+    MeshPtr nearBox = Primitives::Box();
+    MeshPtr farBox = Primitives::Box(glm::vec3(0.9f));
+    MeshPtr nose = Primitives::Sphere(0.5f, 6, 4);
+    r->parts = {{"", nearBox, {0, 0.5f, 0}, {0, 0, 0}, {1, 1, 1}, farBox},
+                {"", nose, {0, 1, 0.2f}, {0, 0, 0}, {0.1f, 0.1f, 0.1f}, nullptr}};  // no far mesh: left out far away
+    r->SetSharedMaterial(RenderAssets::Instance().GetMaterial("materials/man_blue.json"));
+    r->lodDistance = 20.0f;
+    // Camera at the origin, the man walking away from it and back; 5 % either side of 20 m holds the level.
+    struct Case { float z; int level; size_t parts; };
+    const Case walk[] = {{5, 0, 2}, {20.5f, 0, 2}, {21.5f, 1, 1}, {40, 1, 1}, {19.5f, 1, 1}, {18.5f, 0, 2}};
+    RenderQueue q;
+    for (const Case& c : walk) {
+        SCOPED_TRACE(c.z);
+        man->transform()->SetPosition({0, 0, c.z});
+        q.Clear();
+        q.SetLodOrigin({0, 0, 0});
+        r->Collect(q);
+        EXPECT_EQ(r->lodLevel(), c.level);
+        ASSERT_EQ(q.Size(), c.parts);
+        EXPECT_EQ(q.Items()[0].mesh, c.level == 0 ? nearBox.get() : farBox.get());
+    }
+    // No camera this frame (tools, a scene without one): the near meshes.
+    man->transform()->SetPosition({0, 0, 100});
+    q.Clear();
+    q.ClearLodOrigin();
+    r->Collect(q);
+    EXPECT_EQ(r->lodLevel(), 0);
+    EXPECT_EQ(q.Size(), 2u);
 }
 
 TEST_F(RenderComponents, ParticlesPlayStopAndEndOnTheirOwn) {
