@@ -1,7 +1,8 @@
 // One whole frame of the real "gameplay" scene with a crowd of N running members: input, physics
 // steps with every motor and capsule, the members' steps, animators, effects, the camera and the
-// render submit to the null backend. The track is the longest a level row holds (eight modules),
-// with recruits on it and nothing that kills; the finger is held from the first frame.
+// render submit to the null backend. The track is the longest a level row holds (eight modules)
+// of recruit modules, nothing on it that kills; their recruits are taken off, so the crowd stays N.
+// The finger is held from the first frame.
 #include "AllocCounter.h"
 
 #include "engine/audio/AudioDevice.h"
@@ -44,7 +45,7 @@ namespace fs = std::filesystem;
 using engine::Engine;
 
 constexpr float kFrameDt = 1.0f / 60.0f;
-constexpr int kWarmupFrames = 120;
+constexpr int kWarmupFrames = 600;
 constexpr int kMeasuredFrames = 600;  // ten seconds of play: the crowd covers about 80 units
 
 // Takes every analytics event and keeps none.
@@ -125,6 +126,13 @@ void BM_RunFrame(benchmark::State& state) {
     rookmarch::managers::DataManager::Instance->userData().CurrentLevel = 0;
     engine.scenes().LoadSceneNow("gameplay");
     AddMembers(n);
+    // The crowd stays N: the recruits standing on the track leave it.
+    for (engine::GameObject* root : engine.scenes().activeScene()->GetRootGameObjects()) {
+        std::vector<Stridewell::PlayerController*> idle;
+        root->GetComponentsInChildren<Stridewell::PlayerController>(idle, true);
+        for (Stridewell::PlayerController* p : idle)
+            if (p->state == Stridewell::State::Idle) p->gameObject()->SetActive(false);
+    }
     engine::Input::FeedTouchDown(0, {270.0f, 480.0f});
     for (int i = 0; i < kWarmupFrames; ++i) engine.Frame(kFrameDt);
 
