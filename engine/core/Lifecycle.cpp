@@ -47,7 +47,7 @@ GameObject* Lifecycle::CloneTree(const GameObject& original, Scene& scene, Trans
         ct->localPosition_ = st->localPosition_;
         ct->localRotation_ = st->localRotation_;
         ct->localScale_ = st->localScale_;
-        ct->dirty_ = true;
+        ct->MarkDirty();
         for (const auto& c : it.src->components()) {
             if (c.get() == st) continue;
             std::unique_ptr<Component> nc = c->Type().Create();

@@ -20,8 +20,10 @@ std::vector<const Transform*>& WorldChain() {
     return chain;
 }
 
-// Stamps of world values. Transforms live on the main thread.
+// Stamps of world values, and a count of the changes to any transform. Transforms live on the
+// main thread.
 uint64_t g_lastWorldStamp = 0;
+uint64_t g_changes = 1;
 
 // Objects are usually destroyed last child first, so look from the back.
 void EraseChild(std::vector<Transform*>& children, Transform* child) {
@@ -40,7 +42,7 @@ Transform::~Transform() {
     if (parent_) EraseChild(parent_->children_, this);
     for (Transform* c : children_) {
         c->parent_ = nullptr;
-        c->dirty_ = true;
+        c->MarkDirty();
         if (c->gameObject()) c->gameObject()->RefreshActiveInHierarchy();
     }
 }
@@ -59,24 +61,29 @@ void Transform::RefreshWorld() const {
     dirty_ = false;
 }
 
+void Transform::MarkDirty() {
+    dirty_ = true;
+    ++g_changes;
+}
+
 void Transform::UpdateWorld() const {
+    if (currentAt_ == g_changes) return;  // found current, and nothing changed anywhere since
     if (!parent_) {
         if (dirty_) RefreshWorld();
+        currentAt_ = g_changes;
         return;
     }
-    if (!parent_->parent_) {
-        if (parent_->dirty_) parent_->RefreshWorld();
-        if (WorldStale()) RefreshWorld();
-        return;
-    }
-    // Deeper: check from the root down, refreshing what is stale; a refresh makes the children stale.
+    // Up to the first ancestor found current since the last change, then down again, refreshing
+    // what is stale; a refresh makes the children stale.
     std::vector<const Transform*>& chain = WorldChain();
     const size_t base = chain.size();
-    for (const Transform* t = this; t; t = t->parent_) chain.push_back(t);
+    chain.push_back(this);
+    for (const Transform* t = parent_; t && t->currentAt_ != g_changes; t = t->parent_) chain.push_back(t);
     while (chain.size() > base) {
         const Transform* t = chain.back();
         chain.pop_back();
         if (t->WorldStale()) t->RefreshWorld();
+        t->currentAt_ = g_changes;
     }
 }
 
@@ -166,7 +173,7 @@ void Transform::SetParentRaw(Transform* p) {
     if (parent_) EraseChild(parent_->children_, this);
     parent_ = p;
     if (p) p->children_.push_back(this);
-    dirty_ = true;
+    MarkDirty();
     if (gameObject()) gameObject()->RefreshActiveInHierarchy();
 }
 

@@ -70,11 +70,11 @@ public:
 private:
     friend class GameObject;
     friend class Lifecycle;
-    void MarkDirty() { dirty_ = true; }
     // World values are computed when read. A change marks only the transform changed: each world
     // value carries a stamp, and a child's is stale when its parent's stamp moved on since. Moving a
-    // character's root so never walks its bones; reading a bone checks its ancestors, which the
-    // reads in hierarchy order keep in cache.
+    // character's root so never walks its bones. A read checks the ancestors up to one already
+    // found current since the last change anywhere, so reads in hierarchy order stay constant time.
+    void MarkDirty();
     bool WorldStale() const { return dirty_ || (parent_ && parentStamp_ != parent_->worldStamp_); }
     void UpdateWorld() const;
     void RefreshWorld() const;  // from the parent's world values, which must be current
@@ -87,6 +87,7 @@ private:
     mutable bool dirty_ = true;         // local values or the parent changed since world_ was computed
     mutable uint64_t worldStamp_ = 0;   // new for every computation of world_; never reused
     mutable uint64_t parentStamp_ = 0;  // the parent's worldStamp_ that world_ was computed from
+    mutable uint64_t currentAt_ = 0;    // the change count when world_ was last found current
     mutable Mat4 world_{1.0f};
     mutable Quat worldRotation_{1, 0, 0, 0};
 
