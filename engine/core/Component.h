@@ -56,6 +56,11 @@ public:
     virtual void OnTriggerExit(Collider& /*other*/) {}
     virtual void OnControllerColliderHit(const ControllerColliderHit& /*hit*/) {}
 
+    // Settings of the whole scene (fog, ambient light): a scene's root objects holding one wake
+    // before its other objects, so behaviours that adjust those settings when they wake find
+    // the scene's values already in place.
+    virtual bool IsSceneSettings() const { return false; }
+
 private:
     friend class GameObject;
     friend class Engine;

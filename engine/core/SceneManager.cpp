@@ -131,8 +131,16 @@ void SceneManager::Switch(const std::string& name, int buildIndex, const nlohman
     UnloadActive();
     active_ = std::move(scene);
     active_->SetLive(true);
-    for (GameObject* root : active_->GetRootGameObjects())
-        if (root->activeSelf()) Engine::Get().ActivateTree(root);
+    const std::vector<GameObject*> roots = active_->GetRootGameObjects();
+    const auto holdsSettings = [](const GameObject* go) {
+        for (const auto& c : go->components())
+            if (c->IsSceneSettings()) return true;
+        return false;
+    };
+    for (GameObject* root : roots)
+        if (root->activeSelf() && holdsSettings(root)) Engine::Get().ActivateTree(root);
+    for (GameObject* root : roots)
+        if (root->activeSelf() && !holdsSettings(root)) Engine::Get().ActivateTree(root);
     Engine::Get().SceneLoaded(*active_);
 }
 

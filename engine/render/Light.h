@@ -32,7 +32,8 @@ struct RenderSettings {
     static void ResetToDefaults();
 };
 
-// Scene data for RenderSettings: copied in when the object wakes.
+// Scene data for RenderSettings: copied in when the object wakes, which on a root object is before
+// the scene's other objects wake (a behaviour may recolour the fog as it wakes).
 class SceneRenderSettings : public Behaviour {
 public:
     bool fog = true;
@@ -41,6 +42,7 @@ public:
     Color ambientLight{0.42f, 0.44f, 0.5f, 1.0f};
 
     void Awake() override;
+    bool IsSceneSettings() const override { return true; }
 };
 
 } // namespace engine

@@ -96,3 +96,14 @@ TEST_F(SceneTest, BadSceneKeepsTheOldOneAndNamesThePlace) {
     EXPECT_NE(Find("first"), nullptr);
     EXPECT_EQ(log.Count("scenes/bad.json"), 1);
 }
+
+// Scene-wide settings are in place before anything else of the scene wakes, wherever the designer
+// listed their object; the other objects wake in the order of the file.
+TEST_F(SceneTest, SceneSettingsWakeFirst) {
+    Engine::Get().scenes().LoadSceneNow("settings_last");
+    const int settings = Journal::IndexOf("settings:Awake"), early = Journal::IndexOf("early:Awake"),
+              late = Journal::IndexOf("late:Awake");
+    ASSERT_GE(settings, 0);
+    EXPECT_LT(settings, early);
+    EXPECT_LT(early, late);
+}

@@ -32,3 +32,5 @@ ENGINE_REGISTER_COMPONENT(coretest::Recorder, "coretest.Recorder", engine::Behav
     t.Field("onDone", &coretest::Recorder::onDone);
     t.Method("Hit", &coretest::Recorder::Hit);
 }
+
+ENGINE_REGISTER_COMPONENT(coretest::SceneSettings, "coretest.SceneSettings", coretest::Recorder) {}

@@ -33,4 +33,10 @@ public:
     void OnDestroy() override;
 };
 
+// Holds scene-wide settings: journals its Awake like a Recorder.
+class SceneSettings : public Recorder {
+public:
+    bool IsSceneSettings() const override { return true; }
+};
+
 }  // namespace coretest
