@@ -7,17 +7,7 @@
 
 namespace engine {
 
-BodyGrid::BodyGrid() : buckets_(kBucketCount) { nodes_.reserve(1024); }
-
-int32_t BodyGrid::NewNode() {
-    if (free_ >= 0) {
-        const int32_t n = free_;
-        free_ = nodes_[static_cast<size_t>(n)].bodyNext;
-        return n;
-    }
-    nodes_.emplace_back();
-    return static_cast<int32_t>(nodes_.size() - 1);
-}
+BodyGrid::BodyGrid() : buckets_(kBucketCount) { chunks_.reserve(1024); }
 
 int BodyGrid::Cell(float v) {
     const float c = std::floor(v / kCellSize);
@@ -27,6 +17,57 @@ int BodyGrid::Cell(float v) {
 uint32_t BodyGrid::Bucket(int ix, int iz) {
     const uint32_t h = static_cast<uint32_t>(ix) * 73856093u ^ static_cast<uint32_t>(iz) * 19349663u;
     return h & (kBucketCount - 1);
+}
+
+int32_t BodyGrid::NewChunk() {
+    if (free_ >= 0) {
+        const int32_t c = free_;
+        free_ = chunks_[static_cast<size_t>(c)].next;
+        chunks_[static_cast<size_t>(c)].next = -1;
+        return c;
+    }
+    chunks_.emplace_back();
+    return static_cast<int32_t>(chunks_.size() - 1);
+}
+
+// At the end, as a vector's push_back would.
+void BodyGrid::Append(struct Bucket& bucket, PhysicsBody* b) {
+    const uint32_t slot = bucket.count % kChunkItems;
+    if (slot == 0) {
+        const int32_t c = NewChunk();
+        if (bucket.last >= 0) chunks_[static_cast<size_t>(bucket.last)].next = c;
+        else bucket.first = c;
+        bucket.last = c;
+    }
+    chunks_[static_cast<size_t>(bucket.last)].items[slot] = b;
+    ++bucket.count;
+}
+
+// The last entry takes the place of the one removed, as a vector's swap-and-pop would.
+void BodyGrid::Drop(struct Bucket& bucket, const PhysicsBody* b) {
+    uint32_t index = 0;
+    for (int32_t c = bucket.first; c >= 0; c = chunks_[static_cast<size_t>(c)].next) {
+        Chunk& chunk = chunks_[static_cast<size_t>(c)];
+        const uint32_t n = std::min<uint32_t>(kChunkItems, bucket.count - index);
+        for (uint32_t k = 0; k < n; ++k) {
+            if (chunk.items[k] != b) continue;
+            const uint32_t lastSlot = (bucket.count - 1) % kChunkItems;
+            chunk.items[k] = chunks_[static_cast<size_t>(bucket.last)].items[lastSlot];
+            --bucket.count;
+            if (lastSlot == 0) {  // the last chunk is empty now: back to the pool
+                const int32_t gone = bucket.last;
+                int32_t before = -1;
+                for (int32_t p = bucket.first; p != gone; p = chunks_[static_cast<size_t>(p)].next) before = p;
+                if (before >= 0) chunks_[static_cast<size_t>(before)].next = -1;
+                else bucket.first = -1;
+                bucket.last = before;
+                chunks_[static_cast<size_t>(gone)].next = free_;
+                free_ = gone;
+            }
+            return;
+        }
+        index += n;
+    }
 }
 
 void BodyGrid::Update(PhysicsBody& b, const btVector3& mn, const btVector3& mx) {
@@ -46,7 +87,6 @@ void BodyGrid::Remove(PhysicsBody& b) {
 
 void BodyGrid::Insert(PhysicsBody& b) {
     b.inGrid = true;
-    b.gridFirst = -1;
     const int64_t cells = int64_t(b.gridX1 - b.gridX0 + 1) * int64_t(b.gridZ1 - b.gridZ0 + 1);
     b.gridLarge = cells > kMaxCells;
     if (b.gridLarge) {
@@ -55,24 +95,16 @@ void BodyGrid::Insert(PhysicsBody& b) {
     }
     for (int x = b.gridX0; x <= b.gridX1; ++x)
         for (int z = b.gridZ0; z <= b.gridZ1; ++z) {
-            const uint32_t bucket = Bucket(x, z);
-            // Two of its cells may share a bucket: one node each bucket.
+            struct Bucket& bucket = buckets_[Bucket(x, z)];
+            // Two of its cells may share a bucket: listed once.
             bool listed = false;
-            for (int32_t n = b.gridFirst; n >= 0 && !listed; n = nodes_[static_cast<size_t>(n)].bodyNext)
-                listed = nodes_[static_cast<size_t>(n)].bucket == bucket;
-            if (listed) continue;
-            const int32_t n = NewNode();
-            List& list = buckets_[bucket];
-            Node& node = nodes_[static_cast<size_t>(n)];
-            node.body = &b;
-            node.bucket = bucket;
-            node.prev = list.tail;
-            node.next = -1;
-            node.bodyNext = b.gridFirst;
-            if (list.tail >= 0) nodes_[static_cast<size_t>(list.tail)].next = n;
-            else list.head = n;
-            list.tail = n;
-            b.gridFirst = n;
+            uint32_t index = 0;
+            for (int32_t c = bucket.first; c >= 0 && !listed; c = chunks_[static_cast<size_t>(c)].next) {
+                const uint32_t n = std::min<uint32_t>(kChunkItems, bucket.count - index);
+                for (uint32_t k = 0; k < n && !listed; ++k) listed = chunks_[static_cast<size_t>(c)].items[k] == &b;
+                index += n;
+            }
+            if (!listed) Append(bucket, &b);
         }
 }
 
@@ -83,20 +115,8 @@ void BodyGrid::Erase(PhysicsBody& b) {
         large_.erase(std::remove(large_.begin(), large_.end(), &b), large_.end());
         return;
     }
-    for (int32_t n = b.gridFirst; n >= 0;) {
-        Node& node = nodes_[static_cast<size_t>(n)];
-        List& list = buckets_[node.bucket];
-        if (node.prev >= 0) nodes_[static_cast<size_t>(node.prev)].next = node.next;
-        else list.head = node.next;
-        if (node.next >= 0) nodes_[static_cast<size_t>(node.next)].prev = node.prev;
-        else list.tail = node.prev;
-        const int32_t next = node.bodyNext;
-        node.body = nullptr;
-        node.bodyNext = free_;
-        free_ = n;
-        n = next;
-    }
-    b.gridFirst = -1;
+    for (int x = b.gridX0; x <= b.gridX1; ++x)
+        for (int z = b.gridZ0; z <= b.gridZ1; ++z) Drop(buckets_[Bucket(x, z)], &b);
 }
 
 void BodyGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out) {
@@ -105,28 +125,29 @@ void BodyGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<Physi
         b->gridStamp = stamp_;
         out.push_back(b);
     }
+    const auto collect = [&](const struct Bucket& bucket) {
+        uint32_t index = 0;
+        for (int32_t c = bucket.first; c >= 0; c = chunks_[static_cast<size_t>(c)].next) {
+            const Chunk& chunk = chunks_[static_cast<size_t>(c)];
+            const uint32_t n = std::min<uint32_t>(kChunkItems, bucket.count - index);
+            for (uint32_t k = 0; k < n; ++k) {
+                PhysicsBody* b = chunk.items[k];
+                if (b->gridStamp != stamp_) {
+                    b->gridStamp = stamp_;
+                    out.push_back(b);
+                }
+            }
+            index += n;
+        }
+    };
     const int x0 = Cell(mn.x()), z0 = Cell(mn.z()), x1 = Cell(mx.x()), z1 = Cell(mx.z());
     if (int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1) > 4096) {
         // A huge query: every bucket once.
-        for (const List& list : buckets_)
-            for (int32_t n = list.head; n >= 0; n = nodes_[static_cast<size_t>(n)].next) {
-                PhysicsBody* b = nodes_[static_cast<size_t>(n)].body;
-                if (b->gridStamp != stamp_) {
-                    b->gridStamp = stamp_;
-                    out.push_back(b);
-                }
-            }
+        for (const struct Bucket& bucket : buckets_) collect(bucket);
         return;
     }
     for (int x = x0; x <= x1; ++x)
-        for (int z = z0; z <= z1; ++z)
-            for (int32_t n = buckets_[Bucket(x, z)].head; n >= 0; n = nodes_[static_cast<size_t>(n)].next) {
-                PhysicsBody* b = nodes_[static_cast<size_t>(n)].body;
-                if (b->gridStamp != stamp_) {
-                    b->gridStamp = stamp_;
-                    out.push_back(b);
-                }
-            }
+        for (int z = z0; z <= z1; ++z) collect(buckets_[Bucket(x, z)]);
 }
 
 }  // namespace engine

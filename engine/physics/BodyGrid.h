@@ -27,27 +27,29 @@ public:
     void Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out);
 
 private:
-    // A body's place in one bucket. Buckets are linked lists of nodes from one pool, so a crowd
-    // moving into cells it never filled before takes nodes freed by the cells it left: no list
-    // grows once the pool has seen the most nodes in use at once.
-    struct Node {
-        PhysicsBody* body = nullptr;
-        int32_t prev = -1, next = -1;  // in the bucket's list
-        int32_t bodyNext = -1;         // the body's next node; free list link when unused
-        uint32_t bucket = 0;
+    // A bucket is a list of chunks of body pointers, the chunks drawn from one pool: a crowd moving
+    // into cells it never filled before takes chunks freed by the cells it left, so nothing grows
+    // once the pool has seen the most in use at once, and a bucket reads like an array.
+    static constexpr int kChunkItems = 14;
+    struct Chunk {
+        PhysicsBody* items[kChunkItems];
+        int32_t next = -1;  // the bucket's next chunk; the free list's link when unused
     };
-    struct List {
-        int32_t head = -1, tail = -1;
+    struct Bucket {
+        int32_t first = -1, last = -1;
+        uint32_t count = 0;
     };
 
     static int Cell(float v);
     static uint32_t Bucket(int ix, int iz);
     void Insert(PhysicsBody& b);
     void Erase(PhysicsBody& b);
-    int32_t NewNode();
+    void Append(struct Bucket& bucket, PhysicsBody* b);
+    void Drop(struct Bucket& bucket, const PhysicsBody* b);
+    int32_t NewChunk();
 
-    std::vector<List> buckets_;
-    std::vector<Node> nodes_;
+    std::vector<struct Bucket> buckets_;
+    std::vector<Chunk> chunks_;
     int32_t free_ = -1;
     std::vector<PhysicsBody*> large_;
     uint32_t stamp_ = 0;

@@ -82,7 +82,6 @@ struct PhysicsBody {
     // Place in the BodyGrid.
     int gridX0 = 0, gridZ0 = 0, gridX1 = -1, gridZ1 = -1;
     bool inGrid = false, gridLarge = false;
-    int32_t gridFirst = -1;  // first of its grid nodes, chained through Node::bodyNext
 
 
     // A sphere or a capsule whose axis is world Y: handled by closed-form tests.
