@@ -43,7 +43,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     cli.add_option("--scene", o.scene, "Start in this scene of the build list (name or build index)");
     cli.add_option("--level", o.level, "Play level N (0-based) for this run only; nothing is saved")
         ->check(CLI::NonNegativeNumber);
-    cli.add_flag("--hold-finger", o.holdFinger, "Hold a finger on the screen centre from the first frame (screenshots, bots)");
+    cli.add_flag("--hold-finger", o.holdFinger, "Hold a finger on the screen centre from the second frame on, once the scene is up (screenshots, bots)");
     cli.add_option("--record-input", o.recordInput, "Write the seed, frame time and pointer input of every frame to FILE");
     cli.add_option("--replay", o.replay, "Play back a session recorded with --record-input (its seed, frame time and input)");
     try {

@@ -79,18 +79,19 @@ private:
     bool background_ = false;
 };
 
-// --hold-finger: finger 0 goes down on the screen centre at the first frame and stays there.
+// --hold-finger: finger 0 goes down on the screen centre as the second frame starts and stays
+// there. The first frame wakes the start scene and runs every Start (the screens show their menu
+// there); a finger already down in it would meet a menu that is not up yet.
 class HeldFinger final : public engine::EngineSystem {
 public:
     const char* SystemName() const override { return "held-finger"; }
     void Input() override {
-        if (down_) return;
-        down_ = true;
+        if (++frames_ != 2) return;
         engine::Input::FeedTouchDown(0, {engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f});
     }
 
 private:
-    bool down_ = false;
+    int frames_ = 0;
 };
 }  // namespace
 

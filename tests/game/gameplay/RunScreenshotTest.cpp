@@ -49,9 +49,10 @@ TEST_F(RunScreenshotTest, FourSecondsInTheTrackAndTheCrowdFillThePicture) {
     std::filesystem::remove(file);
 
     Load(2);  // level 3 of the table: recruits in lines first
-    Press();  // a finger held from the first frame
     render.RequestScreenshot(file, 240);
-    Step(240);
+    Step();   // the scene comes up: the screens show their menu
+    Press();  // a finger held from then on, as --hold-finger holds it
+    Step(239);
     engine::Engine::Get().RemoveSystem(&render);
     ASSERT_TRUE(render.screenshotTaken()) << render.screenshotError();
 
