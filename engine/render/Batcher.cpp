@@ -45,6 +45,9 @@ uint32_t DepthKey(float depth) {
     return u;
 }
 
+// Groups a frame is expected to hold at most (materials times meshes in view); more only grow the lists.
+constexpr size_t kGroupRoom = 256;
+
 uint64_t Hash(uint64_t a, uint64_t b) {
     uint64_t h = a * 0x9e3779b97f4a7c15ull ^ (b + 0x7f4a7c159e3779b9ull + (a << 6) + (a >> 2));
     h ^= h >> 29;
@@ -106,6 +109,21 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
     const glm::vec3 forward = camera.Forward();
     const std::vector<DrawItem>& items = queue.Items();
     stats.submitted += static_cast<uint32_t>(items.size());
+    // Sized for the whole queue and then some: how many items are blended, culled or submitted
+    // changes every frame, and lists sized by those counts would grow at every new peak.
+    if (m_groups.capacity() < kGroupRoom) {
+        m_groups.reserve(kGroupRoom);
+        m_groupOrder.reserve(kGroupRoom);
+        m_table.assign(2 * kGroupRoom, -1);
+    }
+    if (m_instances.capacity() < items.size()) {
+        const size_t room = items.size() + items.size() / 2;
+        m_entries.reserve(room);
+        m_opaque.reserve(room);
+        m_opaqueGroup.reserve(room);
+        m_sortedOpaque.reserve(room);
+        m_instances.reserve(room);
+    }
 
     uint64_t lastPrimary = 0, lastSecondary = 0;
     uint32_t lastGroup = UINT32_MAX;
@@ -173,7 +191,6 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
         return a.item < b.item; // stable for equal keys, so frames do not flicker
     });
 
-    m_instances.reserve(m_sortedOpaque.size() + m_entries.size());
     for (uint32_t item : m_sortedOpaque) Emit(items[item], stats);
     for (const SortEntry& e : m_entries) Emit(items[e.item], stats);
     const uint32_t visible = static_cast<uint32_t>(m_sortedOpaque.size() + m_entries.size());
