@@ -119,11 +119,19 @@ void BodyGrid::Erase(PhysicsBody& b) {
         for (int z = b.gridZ0; z <= b.gridZ1; ++z) Drop(buckets_[Bucket(x, z)], &b);
 }
 
-void BodyGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out) {
+void BodyGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out, Want want) {
     if (++stamp_ == 0) stamp_ = 1;
+    // Tested where the body is first met, while it is in cache.
+    const auto take = [&](PhysicsBody* b) {
+        if ((want == Want::Solids && b->trigger) || (want == Want::Triggers && !b->trigger)) return;
+        if (b->aabbMax.x() < mn.x() || b->aabbMin.x() > mx.x() || b->aabbMax.y() < mn.y() || b->aabbMin.y() > mx.y() ||
+            b->aabbMax.z() < mn.z() || b->aabbMin.z() > mx.z())
+            return;
+        out.push_back(b);
+    };
     for (PhysicsBody* b : large_) {
         b->gridStamp = stamp_;
-        out.push_back(b);
+        take(b);
     }
     const auto collect = [&](const struct Bucket& bucket) {
         uint32_t index = 0;
@@ -134,7 +142,7 @@ void BodyGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<Physi
                 PhysicsBody* b = chunk.items[k];
                 if (b->gridStamp != stamp_) {
                     b->gridStamp = stamp_;
-                    out.push_back(b);
+                    take(b);
                 }
             }
             index += n;

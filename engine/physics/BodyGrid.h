@@ -23,8 +23,11 @@ public:
     // Puts the body in the cells its bounds [mn, mx] touch (moving it if it was in others).
     void Update(PhysicsBody& b, const btVector3& mn, const btVector3& mx);
     void Remove(PhysicsBody& b);
-    // Bodies whose cells meet [mn, mx], each once, appended to out.
-    void Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out);
+    // Which bodies a query wants: most callers want only the solid ones or only the triggers, and
+    // a crowd's trigger volumes are half the bodies in its cells.
+    enum class Want { All, Solids, Triggers };
+    // Bodies whose bounds meet [mn, mx], each once, appended to out.
+    void Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out, Want want = Want::All);
 
 private:
     // A bucket is a list of chunks of body pointers, the chunks drawn from one pool: a crowd moving

@@ -208,8 +208,8 @@ void GatherCandidates(MoveContext& m, const Vec3& pos, const Vec3& motion, float
     PhysicsWorldImpl& impl = m.impl;
     const PhysicsBody& self = m.self;
     impl.candidates.clear();
-    impl.QueryBounds(ToBt(pos) - ext, ToBt(pos) + ext, impl.candidates);
-    std::erase_if(impl.candidates, [&](const PhysicsBody* b) { return b->trigger || !impl.MayTouch(self, *b); });
+    impl.QueryBounds(ToBt(pos) - ext, ToBt(pos) + ext, impl.candidates, BodyGrid::Want::Solids);
+    std::erase_if(impl.candidates, [&](const PhysicsBody* b) { return !impl.MayTouch(self, *b); });
 }
 
 // The three legs from the recovered position: up (jump and step), sideways, down (fall and ground). A step

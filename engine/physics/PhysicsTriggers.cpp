@@ -16,11 +16,6 @@ using namespace phys;
 
 namespace {
 
-bool BoundsOverlap(const PhysicsBody& a, const PhysicsBody& b) {
-    return a.aabbMin.x() <= b.aabbMax.x() && b.aabbMin.x() <= a.aabbMax.x() && a.aabbMin.y() <= b.aabbMax.y() &&
-           b.aabbMin.y() <= a.aabbMax.y() && a.aabbMin.z() <= b.aabbMax.z() && b.aabbMin.z() <= a.aabbMax.z();
-}
-
 // Half the thinnest extent of a shape. Moving less than this, the shapes at the two ends of the motion
 // overlap and between them cover what the motion swept, bar a sliver at the sides.
 float InnerRadius(const ShapeDesc& d) {
@@ -63,7 +58,7 @@ void CollectCrossings(PhysicsWorldImpl& impl, PhysicsBody& m, const Vec3& from) 
     lo.setMin(btVector3(0, 0, 0));
     hi.setMax(btVector3(0, 0, 0));
     impl.queryScratch.clear();
-    impl.QueryBounds(m.aabbMin + lo, m.aabbMax + hi, impl.queryScratch);
+    impl.QueryBounds(m.aabbMin + lo, m.aabbMax + hi, impl.queryScratch, BodyGrid::Want::Triggers);
     for (PhysicsBody* trigger : impl.queryScratch) {
         if (!trigger->trigger || !trigger->collider || !impl.MayTouch(*trigger, m)) continue;
         if (SweepTouches(m, from, *trigger)) impl.crossed.push_back({trigger->serial, m.serial, trigger, &m});
@@ -98,9 +93,9 @@ void PhysicsWorld::UpdateTriggers() {
         PhysicsBody* trigger = impl.bodies[t].get();
         if (!trigger->trigger || !trigger->collider) continue;
         impl.queryScratch.clear();
-        impl.QueryBounds(trigger->aabbMin, trigger->aabbMax, impl.queryScratch);
+        impl.QueryBounds(trigger->aabbMin, trigger->aabbMax, impl.queryScratch, BodyGrid::Want::Solids);
         for (PhysicsBody* other : impl.queryScratch) {
-            if (other->trigger || !impl.MayTouch(*trigger, *other) || !BoundsOverlap(*trigger, *other)) continue;
+            if (!impl.MayTouch(*trigger, *other)) continue;
             ContactResult r;
             if (impl.Distance(*trigger, *other, r) && r.distance < 0.0f)
                 impl.current.push_back({trigger->serial, other->serial, trigger, other});

@@ -69,20 +69,6 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
     bodies.clear();
 }
 
-void PhysicsWorldImpl::QueryBounds(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out) {
-    const size_t first = out.size();
-    grid.Query(mn, mx, out);
-    size_t kept = first;
-    for (size_t i = first; i < out.size(); ++i) {
-        const PhysicsBody* b = out[i];
-        if (b->aabbMax.x() < mn.x() || b->aabbMin.x() > mx.x() || b->aabbMax.y() < mn.y() || b->aabbMin.y() > mx.y() ||
-            b->aabbMax.z() < mn.z() || b->aabbMin.z() > mx.z())
-            continue;
-        out[kept++] = out[i];
-    }
-    out.resize(kept);
-}
-
 bool PhysicsWorldImpl::Distance(const PhysicsBody& a, const PhysicsBody& b, ContactResult& out) const {
     if (a.Upright() && b.Upright()) {
         out.distance = capsule::Distance(a.Position(), a.shapeDesc.halfSegment, a.shapeDesc.radius, b.Position(),

@@ -73,8 +73,12 @@ public:
         return &a != &b && a.owner != b.owner && LayersCollide(a.layer, b.layer);
     }
 
-    // Bodies whose broadphase bounds meet [mn, mx], appended to out.
-    void QueryBounds(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out);
+    // Bodies whose broadphase bounds meet [mn, mx], appended to out; only the solid ones or only
+    // the triggers when asked.
+    void QueryBounds(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out,
+                     BodyGrid::Want want = BodyGrid::Want::All) {
+        grid.Query(mn, mx, out, want);
+    }
     // Signed distance between two bodies' shapes (normal from b to a).
     bool Distance(const PhysicsBody& a, const PhysicsBody& b, ContactResult& out) const;
 
