@@ -1,6 +1,8 @@
 #include "engine/core/LoadContext.h"
 
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -36,6 +38,17 @@ void LoadContext::ResolveDeferred() {
     // Resolving may not add more, but be safe with an index loop.
     for (size_t i = 0; i < deferred.size(); ++i) deferred[i]();
     deferred.clear();
+}
+
+void LoadContext::CheckRequired() const {
+    for (const auto& [component, place] : components) {
+        const TypeInfo* type = TypeRegistry::Find(typeid(*component));
+        if (!type) continue;
+        const std::string missing = type->FindMissingRequired(component);
+        if (!missing.empty())
+            throw DataError(file, place + (missing[0] == '[' ? "" : ".") + missing,
+                            "not set; " + type->name() + " cannot work without it");
+    }
 }
 
 }  // namespace engine

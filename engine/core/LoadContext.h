@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class Component;
 class GameObject;
 class Object;
 class Scene;
@@ -21,6 +22,8 @@ struct LoadContext {
     GameObject* root = nullptr;     // paths in {"ref": ...} are relative to it
     Scene* scene = nullptr;         // in a scene file, paths start at a root object's name
     std::vector<std::function<void()>> deferred;
+    // Components read from this file with the place of their entry, for the required-field check.
+    std::vector<std::pair<Component*, std::string>> components;
 
     std::string Place() const;
     [[noreturn]] void Fail(const std::string& what) const { throw DataError(file, Place(), what); }
@@ -34,6 +37,9 @@ struct LoadContext {
     // Finds an object by a '/'-separated path of names below the root ("" or "." is the root).
     GameObject* FindByPath(const std::string& objectPath) const;
     void ResolveDeferred();
+    // Once references are resolved: a component that leaves a Required field unset fails here,
+    // with the place of the field ("objects[3].components[1].atkUpgrade.btn").
+    void CheckRequired() const;
 };
 
 // Source object -> its copy, for remapping references while instantiating.

@@ -67,16 +67,21 @@ void ReadComponentFields(const json& entry, Component& c, const TypeInfo& type, 
     }
 }
 
-bool HasNull(const json& j) {
+// The place of a null in a required value: "" for the value itself, "[i]" for a list element.
+bool FindNull(const json& j, std::string& where) {
     if (j.is_null()) return true;
     if (j.is_array())
-        for (const json& e : j)
-            if (e.is_null()) return true;
+        for (size_t i = 0; i < j.size(); ++i)
+            if (j[i].is_null()) {
+                where = "[" + std::to_string(i) + "]";
+                return true;
+            }
     return false;
 }
 
 // A new component must be given every required field; a template's copy already was, so there
-// only an explicit null is refused.
+// only an explicit null is refused. What the values hold once resolved is checked after the whole
+// file is read (LoadContext::CheckRequired).
 void CheckRequiredFields(const json& entry, const TypeInfo& type, bool fresh, LoadContext& ctx) {
     type.ForEachField([&](const FieldInfo& f) {
         if (!f.required) return;
@@ -84,7 +89,11 @@ void CheckRequiredFields(const json& entry, const TypeInfo& type, bool fresh, Lo
         if (!v && !fresh) return;
         LoadContext::Scope s(ctx, f.name);
         if (!v) ctx.Fail(type.name() + " needs " + f.name + " and the file does not set it");
-        if (HasNull(*v)) ctx.Fail(type.name() + " needs " + f.name + ", found null");
+        std::string where;
+        if (FindNull(*v, where)) {
+            LoadContext::Scope e(ctx, where);
+            ctx.Fail(type.name() + " needs " + f.name + ", found null");
+        }
     });
 }
 
@@ -112,6 +121,7 @@ void ReadComponents(const json& list, GameObject& go, LoadContext& ctx, bool all
         }
         CheckRequiredFields(entry, *type, fresh, ctx);
         ReadComponentFields(entry, *target, *type, ctx);
+        ctx.components.emplace_back(target, ctx.Place());
     }
 }
 
@@ -222,6 +232,7 @@ GameObject* ObjectLoader::LoadTree(const json& j, Scene& scene, Transform* paren
     try {
         GameObject* root = Build(j, scene, parent, ctx);
         ctx.ResolveDeferred();
+        ctx.CheckRequired();
         return root;
     } catch (...) {
         if (ctx.root) DestroyImmediate(ctx.root);
@@ -241,6 +252,7 @@ void ObjectLoader::LoadScene(const json& doc, Scene& scene, const std::string& f
         Build((*it)[i], scene, nullptr, ctx);
     }
     ctx.ResolveDeferred();
+    ctx.CheckRequired();
 }
 
 }  // namespace engine

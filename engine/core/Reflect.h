@@ -254,6 +254,45 @@ void CopyField(T& dst, const T& src, const CloneMap& map) {
     else dst = src;
 }
 
+// What Required means for a field's type: a reference points somewhere, a list is not empty and
+// holds no unset element, a binding has its target, a registered struct has its own required
+// fields set. Other types are always set.
+template <typename F>
+struct RequiredCheck {
+    static bool IsSet(const F& v, std::string& missing) {
+        if constexpr (kIsSpecializationOf<F, Ref>) {
+            (void)missing;
+            return static_cast<bool>(v);
+        } else if constexpr (kIsSpecializationOf<F, std::vector>) {
+            if (v.empty()) return false;
+            for (size_t i = 0; i < v.size(); ++i) {
+                std::string inner;
+                if (!RequiredCheck<typename F::value_type>::IsSet(v[i], inner)) {
+                    missing = "[" + std::to_string(i) + "]" + (inner.empty() || inner[0] == '[' ? "" : ".") + inner;
+                    return false;
+                }
+            }
+            return true;
+        } else if constexpr (kIsSpecializationOf<F, std::shared_ptr>) {
+            (void)missing;
+            return v != nullptr;
+        } else if constexpr (std::is_same_v<F, MethodBinding>) {
+            if (v.target) return true;
+            missing = "target";
+            return false;
+        } else if constexpr (kIsPlainStruct<F>) {
+            const TypeInfo* t = TypeRegistry::Find(typeid(F));
+            if (!t) return true;
+            missing = t->FindMissingRequired(&v);
+            return missing.empty();
+        } else {
+            (void)v;
+            (void)missing;
+            return true;
+        }
+    }
+};
+
 template <typename T>
 class TypeBuilder {
 public:
@@ -286,9 +325,13 @@ public:
         return *this;
     }
 
-    // A field the component cannot work without: t.Field("rewardTxt", &EndGameScreen::rewardTxt).Required().
+    // A field the component cannot work without (a widget a screen drives):
+    // t.Field("rewardTxt", &EndGameScreen::rewardTxt).Required(). A file that leaves it out or sets
+    // it to null fails to load, and so does one whose loaded value leaves it unset: a null
+    // reference, an empty list, a binding without its target, a struct whose own required fields
+    // are unset. The error names the file and the field path.
     TypeBuilder& Required() {
-        info_.RequireLastField();
+        info_.RequireLastField(std::move(lastCheck_));
         return *this;
     }
 
@@ -318,7 +361,10 @@ public:
 private:
     // Name, copy and write; the caller supplies the read.
     template <typename C, typename F>
-    static FieldInfo MakeField(const char* name, F C::*member) {
+    FieldInfo MakeField(const char* name, F C::*member) {
+        lastCheck_ = [member](const void* owner, std::string& missing) {
+            return RequiredCheck<F>::IsSet(static_cast<const T*>(owner)->*member, missing);
+        };
         FieldInfo f;
         f.name = name;
         f.copy = [member](void* dst, const void* src, const CloneMap& map) {
@@ -344,6 +390,7 @@ private:
         return {};
     }
     TypeInfo& info_;
+    std::function<bool(const void*, std::string&)> lastCheck_;
 };
 
 template <typename T, typename Base>

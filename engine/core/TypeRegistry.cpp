@@ -55,6 +55,18 @@ void TypeInfo::ForEachField(const std::function<void(const FieldInfo&)>& fn) con
         for (const auto& f : (*it)->fields_) fn(f);
 }
 
+std::string TypeInfo::FindMissingRequired(const void* owner) const {
+    std::string found;
+    ForEachField([&](const FieldInfo& f) {
+        if (!found.empty() || !f.check) return;
+        std::string inner;
+        if (f.check(owner, inner)) return;
+        found = f.name;
+        if (!inner.empty()) found += (inner[0] == '[' ? "" : ".") + inner;
+    });
+    return found;
+}
+
 TypeInfo& TypeRegistry::Add(std::string name, std::type_index cppType) {
     auto& t = T();
     if (auto it = t.byType.find(cppType); it != t.byType.end()) return *it->second;

@@ -28,6 +28,9 @@ struct FieldInfo {
     std::function<void(void* owner, const nlohmann::json& value, LoadContext& ctx)> read;
     std::function<void(void* dst, const void* src, const CloneMap& map)> copy;
     std::function<void(const void* owner, nlohmann::json& out)> write;
+    // Set for a field marked Required: false with the part that is missing ("" for the field
+    // itself, "[2]" or "btn" inside it) when the loaded value leaves it unset.
+    std::function<bool(const void* owner, std::string& missing)> check;
 };
 
 struct MethodInfo {
@@ -55,13 +58,18 @@ public:
     const FieldInfo* FindField(std::string_view name) const;
     const MethodInfo* FindMethod(std::string_view name) const;
     void ForEachField(const std::function<void(const FieldInfo&)>& fn) const;
+    // The path of the first required field the object leaves unset ("atkUpgrade.btn"), or "".
+    std::string FindMissingRequired(const void* owner) const;
     const std::vector<FieldInfo>& ownFields() const { return fields_; }
     const std::vector<MethodInfo>& ownMethods() const { return methods_; }
 
     void AddField(FieldInfo f) { fields_.push_back(std::move(f)); }
-    // Marks the field added last as required.
-    void RequireLastField() {
-        if (!fields_.empty()) fields_.back().required = true;
+    // Marks the field added last as required: the file must set it (not to null), and once loaded
+    // its value must be set (`check`).
+    void RequireLastField(std::function<bool(const void*, std::string&)> check = {}) {
+        if (fields_.empty()) return;
+        fields_.back().required = true;
+        fields_.back().check = std::move(check);
     }
     void AddMethod(MethodInfo m) { methods_.push_back(std::move(m)); }
     void SetFactory(std::function<std::unique_ptr<Component>()> f) { create_ = std::move(f); }

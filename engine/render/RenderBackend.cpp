@@ -21,10 +21,18 @@ void RenderBackend::DrawUi(const UiDrawList& list) {
     }
     // The default font is opened only once some UI asks for it (headless tests without text never read it).
     UiFont* font = m_uiFont;
+    UiFont* bold = m_uiBoldFont;
     if (font == nullptr && (!list.texts.empty() || !list.labels.empty())) {
         font = &UiFont::Default();
     }
-    m_ui.Build(list, font);
+    if (bold == nullptr) {
+        bool anyBold = false;
+        for (const UiTextRun& t : list.texts) {
+            anyBold = anyBold || t.bold;
+        }
+        bold = anyBold && m_uiFont == nullptr ? &UiFont::DefaultBold() : font;
+    }
+    m_ui.Build(list, font, bold);
     m_stats.uiQuads += m_ui.QuadCount();
     m_stats.uiGlyphs += m_ui.GlyphCount();
     for (const UiBatch& b : m_ui.Batches()) {

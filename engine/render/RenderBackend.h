@@ -38,6 +38,8 @@ public:
 
     // The font UI text is drawn with; UiFont::Default() unless set (tests). Not owned.
     void SetUiFont(UiFont* font) { m_uiFont = font; }
+    // The bold face; UiFont::DefaultBold() unless set, or the UI font when only that was set (tests).
+    void SetUiBoldFont(UiFont* font) { m_uiBoldFont = font; }
 
     // Copies the last finished frame into `out` (top row first). False with a reason when there are no pixels.
     virtual bool ReadPixels(Image& out, std::string& error) = 0;
@@ -71,6 +73,7 @@ private:
     Batcher m_batcher;
     UiRenderer m_ui;
     UiFont* m_uiFont = nullptr;
+    UiFont* m_uiBoldFont = nullptr;
     FrameStats m_lastStats;
     std::string m_fatalError;
 };

@@ -264,4 +264,24 @@ UiFont& UiFont::Default() {
     return font;
 }
 
+std::filesystem::path UiFont::DefaultBoldPath() {
+    if (const char* env = std::getenv("ROOKMARCH_FONT_BOLD"); env != nullptr && env[0] != '\0') {
+        return env;
+    }
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+}
+
+UiFont& UiFont::DefaultBold() {
+    static UiFont font(DefaultBoldPath());
+    if (font.Ok()) {
+        return font;
+    }
+    static const bool reported = [] {
+        Log::Warn("ui: {}; bold text uses the regular face", font.Error());
+        return true;
+    }();
+    (void)reported;
+    return Default();
+}
+
 } // namespace engine

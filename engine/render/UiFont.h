@@ -63,6 +63,10 @@ public:
     static UiFont& Default();
     // Path Default() reads.
     static std::filesystem::path DefaultPath();
+    // The bold face for headings and buttons: ROOKMARCH_FONT_BOLD when set, else DejaVuSans-Bold.
+    // When it cannot be read, bold text falls back to Default() (reported once).
+    static UiFont& DefaultBold();
+    static std::filesystem::path DefaultBoldPath();
 
 private:
     void Bake(UiFontBucket& bucket, int size);

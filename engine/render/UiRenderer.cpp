@@ -33,7 +33,10 @@ Vec2 SquareEdge(float angle) {
 
 } // namespace
 
-void UiRenderer::Build(const UiDrawList& list, UiFont* font) {
+void UiRenderer::Build(const UiDrawList& list, UiFont* font, UiFont* bold) {
+    if (bold == nullptr || !bold->Ok()) {
+        bold = font;
+    }
     m_vertices.clear();
     m_batches.clear();
     m_quads = 0;
@@ -44,7 +47,8 @@ void UiRenderer::Build(const UiDrawList& list, UiFont* font) {
                 AddQuad(list.quads[c.index]);
             }
         } else if (c.index < list.texts.size()) {
-            AddText(list.texts[c.index], font, true);
+            const UiTextRun& run = list.texts[c.index];
+            AddText(run, run.bold ? bold : font, true);
         }
     }
     for (const UiTextRun& label : list.labels) {
@@ -74,10 +78,28 @@ void UiRenderer::Rect(float x0, float y0, float x1, float y1, float s0, float t0
     m_batches.back().vertexCount += 6;
 }
 
+void UiRenderer::ClippedRect(const engine::Rect& clip, float x0, float y0, float x1, float y1, float s0, float t0,
+                             float s1, float t1, const Vec4& color) {
+    const float cx0 = std::max(x0, clip.x), cx1 = std::min(x1, clip.xMax());
+    const float cy0 = std::max(y0, clip.y), cy1 = std::min(y1, clip.yMax());
+    if (cx0 >= cx1 || cy0 >= cy1) {
+        return;
+    }
+    const float w = x1 - x0, h = y1 - y0;
+    auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
+    const float ns0 = lerp(s0, s1, (cx0 - x0) / w), ns1 = lerp(s0, s1, (cx1 - x0) / w);
+    const float nt0 = lerp(t0, t1, (cy0 - y0) / h), nt1 = lerp(t0, t1, (cy1 - y0) / h);
+    Rect(cx0, cy0, cx1, cy1, ns0, nt0, ns1, nt1, color);
+}
+
 void UiRenderer::AddQuad(const UiQuad& q) {
     const engine::Rect& r = q.screenRect;
     if (r.width <= 0.0f || r.height <= 0.0f || q.color.a <= 0.0f) {
         return;
+    }
+    if (q.clipped && (q.clip.width <= 0.0f || q.clip.height <= 0.0f || q.clip.x >= r.xMax() || q.clip.xMax() <= r.x ||
+                      q.clip.y >= r.yMax() || q.clip.yMax() <= r.y)) {
+        return; // masked out entirely
     }
     const float fill = q.fillMethod == 0 ? 1.0f : std::clamp(q.fillAmount, 0.0f, 1.0f);
     if (fill <= 0.0f) {
@@ -136,6 +158,10 @@ void UiRenderer::AddQuad(const UiQuad& q) {
     default:
         break;
     }
+    if (q.clipped) {
+        ClippedRect(q.clip, x0, y0, x1, y1, u0, 1.0f - v0, u1, 1.0f - v1, color);
+        return;
+    }
     Rect(x0, y0, x1, y1, u0, 1.0f - v0, u1, 1.0f - v1, color);
 }
 
@@ -190,24 +216,43 @@ void UiRenderer::AddText(const UiTextRun& run, UiFont* font, bool wrap) {
     const float lineHeight = bucket->lineHeight * scale;
     const float ascent = bucket->ascent * scale;
     const float descent = bucket->descent * scale;
-    const std::string_view text = run.text;
     const engine::Rect& r = run.screenRect;
-    BreakLines(text, *bucket, scale, wrap ? r.width : 0.0f);
+    BreakLines(run.text, *bucket, scale, wrap ? r.width : 0.0f);
+    m_lineStep = std::round(lineHeight);
 
     // Block height: full line steps between baselines, then one line's ink extent.
     const float blockHeight = static_cast<float>(m_lines.size() - 1) * lineHeight + (ascent - descent);
-    const int column = std::clamp(run.alignment, 0, 8) % 3; // 0 left, 1 centre, 2 right
-    const int row = std::clamp(run.alignment, 0, 8) / 3;    // 0 upper, 1 middle, 2 lower
+    const int row = std::clamp(run.alignment, 0, 8) / 3; // 0 upper, 1 middle, 2 lower
     float top = r.yMax();
     if (row == 1) {
         top = r.y + (r.height + blockHeight) * 0.5f;
     } else if (row == 2) {
         top = r.y + blockHeight;
     }
-    float baseline = std::round(top - ascent);
+    const float baseline = std::round(top - ascent);
 
     Use(bucket->texture.get());
-    const Vec4 color = run.color.ToVec4();
+    if (run.shadowColor.a > 0.0f) {
+        EmitGlyphs(run, *bucket, scale, baseline, run.shadowOffset, run.shadowColor.ToVec4(), false);
+    }
+    if (run.outline > 0.0f && run.outlineColor.a > 0.0f) {
+        // Eight copies around the glyph read as a solid border at the sizes UI text uses.
+        static constexpr float kDirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1},
+                                              {0.7071f, 0.7071f}, {-0.7071f, 0.7071f}, {0.7071f, -0.7071f}, {-0.7071f, -0.7071f}};
+        const Vec4 oc = run.outlineColor.ToVec4();
+        for (const auto& d : kDirs) {
+            EmitGlyphs(run, *bucket, scale, baseline, Vec2(d[0], d[1]) * run.outline, oc, false);
+        }
+    }
+    EmitGlyphs(run, *bucket, scale, baseline, Vec2(0.0f), run.color.ToVec4(), true);
+}
+
+void UiRenderer::EmitGlyphs(const UiTextRun& run, const UiFontBucket& bucket, float scale, float firstBaseline,
+                            Vec2 offset, const Vec4& color, bool count) {
+    const std::string_view text = run.text;
+    const engine::Rect& r = run.screenRect;
+    const int column = std::clamp(run.alignment, 0, 8) % 3; // 0 left, 1 centre, 2 right
+    float baseline = firstBaseline + offset.y;
     for (const Line& line : m_lines) {
         float pen = r.x;
         if (column == 1) {
@@ -215,21 +260,28 @@ void UiRenderer::AddText(const UiTextRun& run, UiFont* font, bool wrap) {
         } else if (column == 2) {
             pen = r.xMax() - line.width;
         }
-        pen = std::round(pen);
+        pen = std::round(pen) + offset.x;
         for (size_t i = line.begin; i < line.end;) {
             const uint32_t cp = NextCodepoint(text, i);
             if (cp == '\r') {
                 continue;
             }
-            const UiGlyph& g = bucket->Get(cp);
+            const UiGlyph& g = bucket.Get(cp);
             if (g.visible) {
-                Rect(pen + g.x0 * scale, baseline + g.y0 * scale, pen + g.x1 * scale, baseline + g.y1 * scale, g.s0, g.t1,
-                     g.s1, g.t0, color);
-                ++m_glyphs;
+                const float x0 = pen + g.x0 * scale, y0 = baseline + g.y0 * scale;
+                const float x1 = pen + g.x1 * scale, y1 = baseline + g.y1 * scale;
+                if (run.clipped) {
+                    ClippedRect(run.clip, x0, y0, x1, y1, g.s0, g.t1, g.s1, g.t0, color);
+                } else {
+                    Rect(x0, y0, x1, y1, g.s0, g.t1, g.s1, g.t0, color);
+                }
+                if (count) {
+                    ++m_glyphs;
+                }
             }
             pen += g.advance * scale;
         }
-        baseline -= std::round(lineHeight);
+        baseline -= m_lineStep;
     }
 }
 

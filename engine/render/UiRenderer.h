@@ -29,13 +29,15 @@ struct UiBatch {
 };
 
 // Turns a UiDrawList into triangles and texture batches for a backend. Quad fills are cut by geometry
-// (horizontal, vertical, radial 360), so the shader stays a plain colour x texture. Text wraps between
-// words at its rect's width (a word longer than the rect runs over); debug labels never wrap. Buffers
-// keep their capacity, so steady frames allocate nothing.
+// (horizontal, vertical, radial 360) and clipped to their RectMask the same way, so the shader stays a
+// plain colour x texture. Text wraps between words at its rect's width (a word longer than the rect
+// runs over); debug labels never wrap; shadows and outlines are extra copies of the glyphs drawn
+// first. Buffers keep their capacity, so steady frames allocate nothing.
 class UiRenderer {
 public:
-    // Rebuilds the geometry for `list`; text uses `font` (skipped when null or not Ok).
-    void Build(const UiDrawList& list, UiFont* font);
+    // Rebuilds the geometry for `list`; text uses `font` (skipped when null or not Ok), bold text
+    // `bold` (or `font` when null).
+    void Build(const UiDrawList& list, UiFont* font, UiFont* bold = nullptr);
 
     const std::vector<UiVertex>& Vertices() const { return m_vertices; }
     const std::vector<UiBatch>& Batches() const { return m_batches; }
@@ -46,11 +48,17 @@ public:
 private:
     void AddQuad(const UiQuad& q);
     void AddText(const UiTextRun& run, UiFont* font, bool wrap);
+    // The laid-out lines' glyphs once, moved by `offset`, in `color`.
+    void EmitGlyphs(const UiTextRun& run, const UiFontBucket& bucket, float scale, float firstBaseline, Vec2 offset,
+                    const Vec4& color, bool count);
     // Splits text at line breaks and, when maxWidth > 0, between words that would pass it.
     void BreakLines(std::string_view text, const UiFontBucket& bucket, float scale, float maxWidth);
     void Use(const Texture* texture);
     // Axis-aligned rectangle; uv given as (s0, t0) at the bottom-left corner and (s1, t1) at the top-right.
     void Rect(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, const Vec4& color);
+    // Rect cut to `clip` with its uv alongside; nothing when they do not overlap.
+    void ClippedRect(const engine::Rect& clip, float x0, float y0, float x1, float y1, float s0, float t0, float s1,
+                     float t1, const Vec4& color);
     void Vertex(Vec2 p, Vec2 uv, const Vec4& color) { m_vertices.push_back({p, uv, color}); }
 
     std::vector<UiVertex> m_vertices;
@@ -61,6 +69,7 @@ private:
         float width = 0.0f;
     };
     std::vector<Line> m_lines; // scratch for the run being laid out
+    float m_lineStep = 0.0f;   // baseline to baseline of the run being laid out
     uint32_t m_quads = 0;
     uint32_t m_glyphs = 0;
 };

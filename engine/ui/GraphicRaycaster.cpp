@@ -22,8 +22,8 @@ bool HasRaycaster(const Canvas* c) {
 
 Graphic* Hit(const std::vector<Canvas*>& canvases, Vec2 p) {
     Graphic* top = nullptr;
-    uiwalk::Canvases(canvases, true, [&](Graphic& g, const Rect& r, float, Vec2) {
-        if (g.raycastTarget && r.Contains(p)) top = &g;
+    uiwalk::Canvases(canvases, true, [&](Graphic& g, const Rect& r, float, Vec2, const Rect* clip) {
+        if (g.raycastTarget && r.Contains(p) && (!clip || clip->Contains(p))) top = &g;
     });
     return top;
 }

@@ -40,6 +40,19 @@ void Text::Populate(UiDrawList& list, const Rect& screenRect, float groupAlpha, 
     run.color = DrawColor(groupAlpha);
     run.alignment = static_cast<int>(alignment);
     if (run.color.a <= 0.0f || run.pixelSize <= 0.0f) return;
+    run.bold = bold;
+    // Effects fade with the text, and keep their size relative to it when best fit shrinks it.
+    const float fit = fontSize * pixelScale.y > 0.0f ? run.pixelSize / (fontSize * pixelScale.y) : 1.0f;
+    if (outlineWidth > 0.0f && outlineColor.a > 0.0f) {
+        run.outline = outlineWidth * pixelScale.y * fit;
+        run.outlineColor = outlineColor;
+        run.outlineColor.a *= run.color.a;
+    }
+    if (shadowColor.a > 0.0f) {
+        run.shadowOffset = Vec2(shadowOffset.x * pixelScale.x, shadowOffset.y * pixelScale.y) * fit;
+        run.shadowColor = shadowColor;
+        run.shadowColor.a *= run.color.a;
+    }
     // Copied: the list may be drawn after game code has changed the string.
     list.AddTextCopy(run, text);
 }
@@ -53,6 +66,11 @@ ENGINE_REGISTER_COMPONENT(engine::Text, "engine.Text", engine::Graphic) {
     t.Field("fontSize", &Text::fontSize);
     t.Field("alignment", &Text::alignment);
     t.Field("bestFit", &Text::bestFit);
+    t.Field("bold", &Text::bold);
+    t.Field("outlineWidth", &Text::outlineWidth);
+    t.Field("outlineColor", &Text::outlineColor);
+    t.Field("shadowOffset", &Text::shadowOffset);
+    t.Field("shadowColor", &Text::shadowColor);
     t.Method("SetText", &Text::SetText);
 }
 

@@ -17,6 +17,13 @@ public:
     TextAnchor alignment = TextAnchor::MiddleCenter;
     // Shrinks the size (never grows it) until the lines fit the rect, by an average glyph width.
     bool bestFit = false;
+    bool bold = false;
+    // A border around every glyph, in reference units (0: none), for text over busy pictures.
+    float outlineWidth = 0.0f;
+    Color outlineColor = Color::Black();
+    // A copy drawn offset below the text (reference units, y up); shown when shadowColor.a > 0.
+    Vec2 shadowOffset{0.0f, -4.0f};
+    Color shadowColor = Color::Clear();
 
     void SetText(const std::string& value) { text = value; }
 

@@ -22,6 +22,8 @@ struct UiQuad {
     float fillAmount = 1.0f;          // 0..1, used when fillMethod != 0
     int fillOrigin = 0;               // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top;
                                       // Radial360: 0 bottom, 1 right, 2 top, 3 left (clockwise sweep)
+    bool clipped = false;             // drawn only inside clip (a RectMask above it)
+    Rect clip;                        // screen pixels
 };
 
 // One block of text laid out inside screenRect. text stays valid until the list is next cleared.
@@ -31,6 +33,13 @@ struct UiTextRun {
     float pixelSize = 40.0f;  // glyph height in screen pixels
     Color color;
     int alignment = 4;        // TextAnchor: 0 UpperLeft .. 8 LowerRight, row-major (row * 3 + column); 4 MiddleCenter
+    bool bold = false;        // the bold face of the UI font
+    float outline = 0.0f;     // pixels of a border around every glyph, 0 for none
+    Color outlineColor;
+    Vec2 shadowOffset{0.0f};  // pixels, y up; a copy drawn below the text when shadowColor.a > 0
+    Color shadowColor{0.0f, 0.0f, 0.0f, 0.0f};
+    bool clipped = false;
+    Rect clip;
 };
 
 enum class UiCommandKind : std::uint8_t { Quad, Text };
@@ -57,6 +66,7 @@ public:
         ClearLabels();
     }
     void ClearLayout() {
+        clipped_ = false;
         quads.clear();
         texts.clear();
         commands.clear();
@@ -67,15 +77,30 @@ public:
         labelText_.Reset();
     }
 
+    // Draws added from now on are clipped to `clip` (screen pixels); null ends the clipping.
+    // The UI system sets it for the graphics under a RectMask.
+    void SetClip(const Rect* clip) {
+        clipped_ = clip != nullptr;
+        if (clip) clip_ = *clip;
+    }
+
     void AddQuad(const UiQuad& q) {
         commands.push_back({UiCommandKind::Quad, static_cast<std::uint32_t>(quads.size())});
         quads.push_back(q);
+        if (clipped_) {
+            quads.back().clipped = true;
+            quads.back().clip = clip_;
+        }
     }
 
     // The text must stay alive until the list is cleared; use AddTextCopy otherwise.
     void AddText(const UiTextRun& t) {
         commands.push_back({UiCommandKind::Text, static_cast<std::uint32_t>(texts.size())});
         texts.push_back(t);
+        if (clipped_) {
+            texts.back().clipped = true;
+            texts.back().clip = clip_;
+        }
     }
 
     // Copies text into the list's own storage, so later changes to the source do not matter.
@@ -117,6 +142,8 @@ private:
 
     TextArena layoutText_;
     TextArena labelText_;
+    bool clipped_ = false;
+    Rect clip_;
 };
 
 } // namespace engine

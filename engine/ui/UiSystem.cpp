@@ -27,10 +27,13 @@ void UiSystem::BuildFrame() {
 void UiSystem::Build(UiDrawList& list) {
     list.ClearLayout();
     uiwalk::SortedRootCanvases(canvases_);
-    uiwalk::Canvases(canvases_, false, [&](Graphic& g, const Rect& r, float alpha, Vec2 pixelScale) {
+    uiwalk::Canvases(canvases_, false, [&](Graphic& g, const Rect& r, float alpha, Vec2 pixelScale, const Rect* clip) {
         if (alpha <= 0.0f) return;
+        if (clip && (clip->width <= 0.0f || clip->height <= 0.0f)) return;
+        list.SetClip(clip);
         g.Populate(list, r, alpha, pixelScale);
     });
+    list.SetClip(nullptr);
 }
 
 void UiSystem::BeginGuiFrame() {

@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiDrawList.h"
 #include "tests/support/HeadlessEngine.h"
@@ -69,7 +70,7 @@ TEST_F(UiCanvasDraw, TheFirstFrameShowsAnUprightSpriteAndTheScore) {
     // A black backdrop first: later siblings draw over it.
     Box("Backdrop", {0, 0, 1080, 1920})->AddComponent<UiImage>()->color = Color::Black();
     auto* image = Box("Sprite", {100, 1000, 400, 400})->AddComponent<UiImage>();
-    image->sprite = sprite;
+    image->sprite = Sprite::Whole(sprite);
     auto* text = Box("Score", {0, 200, 1080, 300})->AddComponent<Text>();
     text->text = "+450";
     text->fontSize = 160.0f;
