@@ -37,6 +37,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         ->check(CLI::IsMember({"available", "none", "fail-show", "close-early"}));
     cli.add_option("--screenshot", o.screenshot, "Render offscreen and write a PNG to FILE (with --at-frame)");
     cli.add_option("--at-frame", o.atFrame, "Frame at which --screenshot is taken")->check(CLI::NonNegativeNumber);
+    cli.add_option("--screenshot-on", o.screenshotOn,
+                   "Take --screenshot when the game reaches this moment: loading, menu, settings, privacy, ...");
+    cli.add_option("--input-script", o.inputScript, "Feed taps and holds from FILE (steps: wait, frames, tap, hold, quit)");
     cli.add_option("--window", window, "Window size WxH (default 540x960)");
     cli.add_option("--log-level", o.logLevel, "debug, info, warn, error or off")
         ->check(CLI::IsMember({"debug", "info", "warn", "warning", "error", "off"}));
@@ -59,8 +62,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "--replay plays the recorded input; it cannot be combined with --autoplay\n");
         return 2;
     }
-    if (!o.screenshot.empty() && o.atFrame <= 0) {
-        std::fprintf(stderr, "--screenshot needs --at-frame N (N >= 1)\n");
+    if (!o.screenshot.empty() && o.atFrame <= 0 && o.screenshotOn.empty()) {
+        std::fprintf(stderr, "--screenshot needs --at-frame N (N >= 1) or --screenshot-on MOMENT\n");
+        return 2;
+    }
+    if (!o.screenshotOn.empty() && (o.screenshot.empty() || o.atFrame > 0)) {
+        std::fprintf(stderr, "--screenshot-on needs --screenshot FILE and no --at-frame\n");
         return 2;
     }
     return std::nullopt;

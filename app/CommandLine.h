@@ -19,6 +19,8 @@ struct Options {
     std::string ads = "available";
     std::string screenshot;
     int atFrame = 0;
+    std::string screenshotOn;  // take --screenshot when the game marks this moment ("menu", "settings", ...)
+    std::string inputScript;   // fingers fed from this file (see app/InputScript.h)
     int windowWidth = 540, windowHeight = 960;
     std::string logLevel = "info";
     std::string scene;        // start in this scene of the build list (name or index); "" = index 0

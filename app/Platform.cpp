@@ -1,9 +1,12 @@
 #include "app/Platform.h"
 
+#include "app/InputScript.h"
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/Moments.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RendererFactory.h"
 #include "engine/ui/EventSystem.h"
@@ -98,6 +101,8 @@ private:
 struct Platform::State {
     Options options;
     std::unique_ptr<HeldFinger> finger;
+    std::unique_ptr<InputScript> script;
+    int momentListener = 0;
     std::unique_ptr<SdlEventPump> pump;
     std::unique_ptr<engine::EventSystem> events;
     std::unique_ptr<engine::RenderSystem> render;
@@ -133,6 +138,16 @@ int Platform::Start(const Options& options, const std::string& assets, const std
         s.finger = std::make_unique<HeldFinger>();
         engine.AddSystem(s.finger.get());
     }
+    if (!options.inputScript.empty()) {
+        s.script = std::make_unique<InputScript>();
+        std::string error;
+        if (!s.script->Load(options.inputScript, error)) {
+            std::fprintf(stderr, "rookmarch: %s\n", error.c_str());
+            s.script.reset();
+            return 2;
+        }
+        engine.AddSystem(s.script.get());
+    }
     s.events = std::make_unique<engine::EventSystem>();
     engine.AddSystem(s.events.get());
 
@@ -140,12 +155,25 @@ int Platform::Start(const Options& options, const std::string& assets, const std
 
     s.render = std::make_unique<engine::RenderSystem>(std::move(renderer.backend));
     engine.AddSystem(s.render.get());
-    if (!options.screenshot.empty()) s.render->RequestScreenshot(options.screenshot, options.atFrame);
+    if (!options.screenshot.empty() && options.screenshotOn.empty()) s.render->RequestScreenshot(options.screenshot, options.atFrame);
+    if (!options.screenshotOn.empty()) {
+        // The frame that marks the moment is the one drawn: its UI is built after Update and LateUpdate.
+        s.momentListener = engine::Moments::AddListener([&s](std::string_view name) {
+            if (name != s.options.screenshotOn || !s.render || s.render->screenshotTaken()) return;
+            s.render->RequestScreenshot(s.options.screenshot, 0);
+            engine::Moments::RemoveListener(s.momentListener);
+            s.momentListener = 0;
+        });
+    }
     return 0;
 }
 
 int Platform::AfterFrame(long long /*frame*/) {
     State& s = *state_;
+    if (s.script && !s.script->failure().empty()) {
+        std::fprintf(stderr, "rookmarch: %s\n", s.script->failure().c_str());
+        return 1;
+    }
     if (!s.render) return 0;
     if (!s.render->fatalError().empty()) {
         std::fprintf(stderr, "rookmarch: %s\n", s.render->fatalError().c_str());
@@ -159,6 +187,16 @@ int Platform::AfterFrame(long long /*frame*/) {
     return 0;
 }
 
+int Platform::AtExit() {
+    State& s = *state_;
+    if (!s.options.screenshotOn.empty() && s.render && !s.render->screenshotTaken()) {
+        std::fprintf(stderr, "rookmarch: the moment \"%s\" never came, so no screenshot was taken\n",
+                     s.options.screenshotOn.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 bool Platform::PacedByDisplay() const { return state_->render && !state_->options.headless; }
 
 void Platform::Stop() {
@@ -168,7 +206,11 @@ void Platform::Stop() {
     if (s.events) engine.RemoveSystem(s.events.get());
     if (s.pump) engine.RemoveSystem(s.pump.get());
     if (s.finger) engine.RemoveSystem(s.finger.get());
+    if (s.script) engine.RemoveSystem(s.script.get());
+    if (s.momentListener) engine::Moments::RemoveListener(s.momentListener);
+    s.momentListener = 0;
     s.render.reset();
+    s.script.reset();
     s.events.reset();
     s.pump.reset();
     s.finger.reset();

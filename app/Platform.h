@@ -17,6 +17,9 @@ public:
     // Called after every frame; non-zero ends the loop (negative: success).
     int AfterFrame(long long frame);
     bool PacedByDisplay() const;
+    // When the loop has ended: non-zero (message printed) when the run did not do what the command
+    // line asked (a --screenshot-on moment that never came).
+    int AtExit();
     void Stop();
 
 private:

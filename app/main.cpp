@@ -203,6 +203,7 @@ int main(int argc, char** argv) {
 
     if (autoplay && exitCode == 0) exitCode = autoplay->ExitCode();
     if (recorder) recorder->Finish(autoplay ? autoplay->runsReported() : 0);
+    if (exitCode == 0) exitCode = platform.AtExit();
 
     // Scenes unload while the backends still exist; then the backends go.
     engine.Shutdown();

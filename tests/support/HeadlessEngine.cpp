@@ -3,6 +3,7 @@
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Moments.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
@@ -33,6 +34,7 @@ void ResetEngineGlobals() {
     engine::Layers::ResetToDefaults();
     engine::RenderSettings::ResetToDefaults();
     engine::Physics::gravity = engine::Vec3{0.0f, -9.81f, 0.0f};
+    engine::Moments::Reset();
 }
 
 void HeadlessEngineTest::SetUp() {
