@@ -192,6 +192,9 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        // A scene switch that failed (the loading screen's gameplay scene, a bad file) leaves the
+        // player nowhere to go: stop with the file named.
+        if (auto failure = scenes.TakeLoadFailure()) return fail(*failure);
         if (const int rc = platform.AfterFrame(frames); rc != 0) { exitCode = rc > 0 ? rc : 0; break; }
         // Without vsync or a fixed clock, hold the target frame rate instead of spinning.
         const int fps = engine::Time::targetFrameRate();

@@ -92,6 +92,10 @@ void ReadStruct(const TypeInfo& type, void* owner, const json& j, LoadContext& c
     }
 }
 
+void CopyStruct(const TypeInfo& type, void* dst, const void* src, const CloneMap& map) {
+    type.ForEachField([&](const FieldInfo& f) { f.copy(dst, src, map); });
+}
+
 void WriteStruct(const TypeInfo& type, const void* owner, json& out) {
     out = json::object();
     type.ForEachField([&](const FieldInfo& f) { f.write(owner, out[f.name]); });

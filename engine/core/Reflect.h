@@ -44,6 +44,7 @@ int ReadEnum(std::type_index type, const nlohmann::json& j, LoadContext& ctx);
 std::string EnumName(std::type_index type, int value);
 void ReadStruct(const TypeInfo& type, void* owner, const nlohmann::json& j, LoadContext& ctx);
 void WriteStruct(const TypeInfo& type, const void* owner, nlohmann::json& out);
+void CopyStruct(const TypeInfo& type, void* dst, const void* src, const CloneMap& map);
 const TypeInfo& RequireStructType(std::type_index type, const char* cppName);
 // Resolves {"ref": "path"} or {"asset": "path"} to an object; for a component type, the first
 // component of that type on the object.
@@ -242,6 +243,12 @@ template <typename T>
 struct FieldTraits<T, std::enable_if_t<kIsPlainStruct<T>>> {
     static void Read(T& v, const nlohmann::json& j, LoadContext& ctx) {
         detail::ReadStruct(detail::RequireStructType(typeid(T), typeid(T).name()), &v, j, ctx);
+    }
+    // Whole, then field by field, so references inside the struct point into a copied tree and not
+    // into the template it was copied from.
+    static void Copy(T& dst, const T& src, const CloneMap& map) {
+        dst = src;
+        detail::CopyStruct(detail::RequireStructType(typeid(T), typeid(T).name()), &dst, &src, map);
     }
     static void Write(const T& v, nlohmann::json& out) {
         detail::WriteStruct(detail::RequireStructType(typeid(T), typeid(T).name()), &v, out);

@@ -20,6 +20,7 @@ float AsyncOperation::progress() const {
 
 void SceneManager::Init() {
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1, Scene::Kind::Persistent);
+    loadFailure_.reset();
     persistent_->SetLive(true);
 }
 
@@ -157,6 +158,7 @@ void SceneManager::ProcessPending() {
             LoadSceneNow(pendingName_);
         } catch (const DataError& e) {
             Log::Error("scene '{}' not loaded: {}", pendingName_, e.what());
+            if (!loadFailure_) loadFailure_ = e.what();
         }
         return;
     }
@@ -169,10 +171,17 @@ void SceneManager::ProcessPending() {
             Switch(op->name, op->buildIndex, doc);
         } catch (const std::exception& e) {
             Log::Error("scene '{}' not loaded: {}", op->name, e.what());
+            if (!loadFailure_) loadFailure_ = e.what();
         }
         op->done_ = true;
         return;
     }
+}
+
+std::optional<std::string> SceneManager::TakeLoadFailure() {
+    std::optional<std::string> out = std::move(loadFailure_);
+    loadFailure_.reset();
+    return out;
 }
 
 }  // namespace engine

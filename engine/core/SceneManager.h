@@ -3,6 +3,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,10 @@ public:
     // Scenes whose objects are searched by FindObjectOfType: the active one, then the persistent one.
     std::vector<Scene*> LiveScenes() const;
 
-    // End of frame: performs a pending switch.
+    // End of frame: performs a pending switch. A scene that fails to load there (a bad file) keeps
+    // the old scene and leaves its error for TakeLoadFailure: the program cannot go on as asked.
     void ProcessPending();
+    std::optional<std::string> TakeLoadFailure();
     bool HasPending() const;
 
     void Init();
@@ -72,6 +75,7 @@ private:
     std::string pendingName_;
     bool pending_ = false;
     std::vector<std::shared_ptr<AsyncOperation>> async_;
+    std::optional<std::string> loadFailure_;
 };
 
 }  // namespace engine

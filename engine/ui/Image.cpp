@@ -23,8 +23,38 @@ Rect FitAspect(const Rect& r, Vec2 size) {
 void UiImage::Populate(UiDrawList& list, const Rect& screenRect, float groupAlpha, Vec2 pixelScale) const {
     const Color color = DrawColor(groupAlpha);
     if (color.a <= 0.0f) return;
+    const bool bordered = sprite && sprite->texture && (sprite->border.x > 0 || sprite->border.y > 0 ||
+                                                        sprite->border.z > 0 || sprite->border.w > 0);
     if (type == ImageType::Sliced && sprite && sprite->texture) {
         PopulateSliced(list, screenRect, color, pixelScale);
+        return;
+    }
+    // A bar with rounded ends fills as a sliced image cut at the fill, so its ends never stretch.
+    if (type == ImageType::Filled && bordered && fillMethod != FillMethod::Radial360) {
+        const float fill = std::clamp(fillAmount, 0.0f, 1.0f);
+        if (fill <= 0.0f) return;
+        Rect cut = screenRect;
+        const bool fromEnd = fillOrigin == 1;
+        if (fillMethod == FillMethod::Horizontal) {
+            cut.width *= fill;
+            if (fromEnd) cut.x = screenRect.xMax() - cut.width;
+        } else {
+            cut.height *= fill;
+            if (fromEnd) cut.y = screenRect.yMax() - cut.height;
+        }
+        const size_t first = list.quads.size();
+        PopulateSliced(list, screenRect, color, pixelScale);
+        for (size_t i = first; i < list.quads.size(); ++i) {
+            UiQuad& q = list.quads[i];
+            if (q.clipped) {
+                const float x0 = std::max(q.clip.x, cut.x), y0 = std::max(q.clip.y, cut.y);
+                const float x1 = std::min(q.clip.xMax(), cut.xMax()), y1 = std::min(q.clip.yMax(), cut.yMax());
+                q.clip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+            } else {
+                q.clipped = true;
+                q.clip = cut;
+            }
+        }
         return;
     }
     UiQuad q;

@@ -13,7 +13,8 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 // A sprite (or plain colour) over its rect. Filled shows only fillAmount of it; Sliced keeps the
 // sprite's borders at their size (pixelsPerUnit texture pixels per canvas unit) and stretches the
-// middle, so one rounded panel serves every size.
+// middle, so one rounded panel serves every size. A Filled image whose sprite has borders is drawn
+// sliced and cut at the fill (horizontal and vertical fills), so a rounded bar keeps its ends.
 // Named UiImage in C++ because engine::Image is the renderer's pixel buffer; scenes call it "engine.Image".
 class UiImage : public Graphic {
 public:

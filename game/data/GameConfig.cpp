@@ -48,6 +48,23 @@ std::shared_ptr<GameConfig> GameConfig::FromJsonText(const std::string& text, co
 
 using rookmarch::util::GameConfig;
 
+ENGINE_REGISTER_STRUCT(rookmarch::util::UiColors, "rookmarch.util.UiColors") {
+    using rookmarch::util::UiColors;
+    t.Field("panel", &UiColors::panel);
+    t.Field("header", &UiColors::header);
+    t.Field("backdrop", &UiColors::backdrop);
+    t.Field("buy", &UiColors::buy);
+    t.Field("video", &UiColors::video);
+    t.Field("gold", &UiColors::gold);
+    t.Field("text", &UiColors::text);
+    t.Field("textDark", &UiColors::textDark);
+    t.Field("outline", &UiColors::outline);
+    t.Field("accent", &UiColors::accent);
+    t.Field("switchOn", &UiColors::switchOn);
+    t.Field("switchOff", &UiColors::switchOff);
+    t.Field("sky", &UiColors::sky);
+}
+
 ENGINE_REGISTER_STRUCT(GameConfig, "rookmarch.util.GameConfig") {
     t.Field("idleColor", &GameConfig::idleColor);
     t.Field("playerColor", &GameConfig::playerColor);
@@ -66,6 +83,7 @@ ENGINE_REGISTER_STRUCT(GameConfig, "rookmarch.util.GameConfig") {
     t.Field("shieldPrefabs", &GameConfig::shieldPrefabs);
     t.Field("hatPrefabs", &GameConfig::hatPrefabs);
     t.Field("missileFire", &GameConfig::missileFire);
+    t.Field("uiColors", &GameConfig::uiColors);
 }
 
 ENGINE_REGISTER_ASSET_LOADER(GameConfig, rookmarch::util::LoadGameConfig);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "game/data/TemplateRef.h"
+#include "game/data/UiColors.h"
 
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ public:
     std::vector<TemplateRef> shieldPrefabs;         // by UserData::ShieldIndex
     std::vector<TemplateRef> hatPrefabs;            // only reachable through GetHatPrefab
     TemplateRef missileFire;                        // the magic boss's missile
+    UiColors uiColors;                              // the screens' palette
 
     // Element `id` of a list, loaded. An id outside the list throws std::out_of_range naming the
     // list; nothing clamps or wraps.

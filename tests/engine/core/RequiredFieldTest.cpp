@@ -120,3 +120,19 @@ TEST_F(EngineTest, RequiredFieldsAreCheckedInScenesToo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, ReferencesInsideStructsPointIntoTheCopyOfATemplate) {
+    Scene& scene = *Engine::Get().scenes().activeScene();
+    GameObject* original = ObjectLoader::LoadTree(Complete(), scene, nullptr, "screens/ok.json");
+    GameObject* copy = Instantiate(original);
+    const ScreenProbe* s = copy->GetComponent<ScreenProbe>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->row.label.Get(), copy->transform()->Find("A")->gameObject());
+    EXPECT_EQ(s->row.button.Get(), copy->transform()->Find("B")->gameObject());
+    EXPECT_EQ(s->slots[1].Get(), copy->transform()->Find("B")->gameObject());
+    EXPECT_EQ(s->onOpen.target.Get(), copy);
+}
+
+}  // namespace

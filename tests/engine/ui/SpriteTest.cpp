@@ -123,6 +123,25 @@ TEST_F(SpriteTest, SlicedImagesKeepTheirCornersAndShrinkThemInSmallRects) {
     EXPECT_NEAR(l.quads[0].screenRect.width, 3.0f, 1e-4f);
 }
 
+TEST_F(SpriteTest, ABorderedFilledBarIsDrawnSlicedAndCutAtTheFill) {
+    UiImage* bar = ImageBox("bar", nullptr, {0, 0, 800, 100});  // 400 x 50 screen pixels
+    bar->sprite = AssetDatabase::Get().Load<Sprite>("sprites/panel.json");
+    bar->type = ImageType::Filled;
+    bar->fillAmount = 0.25f;
+    Step();
+    const UiDrawList& l = UiDrawList::Current();
+    ASSERT_EQ(l.quads.size(), 9u);
+    for (const UiQuad& q : l.quads) {
+        ASSERT_TRUE(q.clipped);
+        ExpectRect(q.clip, 0, 0, 100, 50);
+        EXPECT_EQ(q.fillMethod, 0) << "the cut is the clip, not a stretched fill";
+    }
+    ExpectRect(l.quads[0].screenRect, 0, 0, 6, 6);  // the rounded end keeps its size
+    bar->fillAmount = 0.0f;
+    Step();
+    EXPECT_TRUE(l.quads.empty());
+}
+
 TEST_F(SpriteTest, PreserveAspectCentresTheSprite) {
     auto cell = AssetDatabase::Get().Load<Sprite>("sprites/atlas_cell.json");
     UiImage* img = ImageBox("icon", nullptr, {0, 0, 400, 200});

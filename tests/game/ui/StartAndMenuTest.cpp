@@ -1,0 +1,54 @@
+#include "GameStartFixture.h"
+
+#include "engine/core/Moments.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/ui/MainMenuScreen.h"
+#include "game/ui/UILoading.h"
+
+using namespace rookmarch;
+
+namespace {
+
+const engine::Text* TextAt(const std::string& path) {
+    engine::GameObject* go = GameStartTest::Find(path);
+    return go ? go->GetComponent<engine::Text>() : nullptr;
+}
+
+constexpr const char* kMenu = "Canvas/MainMenu";
+
+TEST_F(GameStartTest, FirstStartShowsTheLoadingBarForFourSecondsThenTheMenu) {
+    StartGame();
+    EXPECT_EQ(ActiveScene(), "loading");
+    ASSERT_NE(managers::DataManager::Instance.Get(), nullptr) << "the loading scene holds the data manager";
+    ui::UILoading* loading = Find("Canvas/LoadingScreen")->GetComponent<ui::UILoading>();
+    ASSERT_NE(loading, nullptr);
+    // Two seconds in: the bar is on its way, the game still on the loading screen.
+    Step(100);
+    EXPECT_EQ(ActiveScene(), "loading");
+    EXPECT_GT(loading->curValue, 0.3f);
+    EXPECT_LT(loading->curValue, 1.0f);
+    EXPECT_EQ(engine::Moments::Count("loading"), 1);
+    // Held back until four seconds have passed, then the gameplay scene takes over.
+    Step(95);
+    EXPECT_EQ(ActiveScene(), "loading") << "never before four seconds";
+    ASSERT_TRUE(StepUntilScene("gameplay", 30));
+    // The long-lived managers came along; the menu shows the new record.
+    EXPECT_NE(managers::DataManager::Instance.Get(), nullptr);
+    ASSERT_TRUE(Shown(kMenu));
+    EXPECT_EQ(TextAt("Canvas/MainMenu/TopBar/LevelPill/Caption")->text, "LEVEL. 1");
+    EXPECT_EQ(TextAt("Canvas/MainMenu/TopBar/GoldPill/Amount")->text, "100");
+    for (const char* row : {"Attack", "Defence", "Income"}) {
+        SCOPED_TRACE(row);
+        const std::string p = std::string(kMenu) + "/Upgrades/" + row;
+        EXPECT_EQ(TextAt(p + "/Level")->text, "Level 1");
+        EXPECT_EQ(TextAt(p + "/Price/GoldUpgrade/Amount")->text, "150");
+        EXPECT_FALSE(Shown(p + "/Price/GoldUpgrade")) << "100 gold cannot pay 150";
+        EXPECT_TRUE(Shown(p + "/Price/VideoUpgrade"));
+        EXPECT_FALSE(Shown(p + "/CanBuy"));
+    }
+    Step(110);
+    EXPECT_EQ(engine::Moments::Count("menu"), 1) << "marked once the menu has faded in";
+}
+
+}  // namespace
