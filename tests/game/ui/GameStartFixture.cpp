@@ -1,6 +1,10 @@
 #include "GameStartFixture.h"
 
+#include "game/ui/UILoading.h"
+
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 std::string GameStartTest::PrefsFileText() const {
@@ -19,4 +23,30 @@ engine::GameObject* GameStartTest::Find(const std::string& path) {
             if (engine::Transform* t = root->transform()->Find(path.substr(slash + 1))) return t->gameObject();
         }
     return nullptr;
+}
+
+bool ScreensTest::WaitForBackgroundLoad(const engine::AsyncOperation& op) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (op.progress() < 0.9f) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void ScreensTest::StartThroughLoading(int* framesShown) {
+    StartGame();
+    ASSERT_EQ(ActiveScene(), "loading");
+    engine::GameObject* screen = Find("Canvas/LoadingScreen");
+    ASSERT_NE(screen, nullptr);
+    rookmarch::ui::UILoading* loading = screen->GetComponent<rookmarch::ui::UILoading>();
+    Step();  // the routine waits one frame before it starts the load
+    ASSERT_TRUE(loading->async);
+    ASSERT_TRUE(WaitForBackgroundLoad(*loading->async));
+    int frames = 2;
+    while (ActiveScene() == "loading" && frames < 1000) {
+        Step();
+        ++frames;
+    }
+    if (framesShown) *framesShown = frames;
 }

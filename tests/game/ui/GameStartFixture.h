@@ -105,6 +105,12 @@ protected:
         Step();
         ASSERT_FALSE(engine::Engine::Get().TakeDataError().has_value());
     }
+    // The loading screen's background load has parsed its scene (it is then held until allowed).
+    // Waits in wall time, since the parse runs on a worker thread; frames do not move meanwhile.
+    static bool WaitForBackgroundLoad(const engine::AsyncOperation& op);
+    // The app's start through the loading screen to the scene it loads, frame by frame as the game
+    // runs: `framesShown` counts the frames the loading scene was active.
+    void StartThroughLoading(int* framesShown = nullptr);
     // Steps frames until the active scene is `name`; false after `maxFrames`.
     bool StepUntilScene(const std::string& name, int maxFrames) {
         for (int i = 0; i < maxFrames; ++i) {

@@ -23,16 +23,19 @@ TEST_F(GameStartTest, FirstStartShowsTheLoadingBarForFourSecondsThenTheMenu) {
     ASSERT_NE(managers::DataManager::Instance.Get(), nullptr) << "the loading scene holds the data manager";
     ui::UILoading* loading = Find("Canvas/LoadingScreen")->GetComponent<ui::UILoading>();
     ASSERT_NE(loading, nullptr);
-    // Two seconds in: the bar is on its way, the game still on the loading screen.
-    Step(100);
+    Step();
+    ASSERT_TRUE(loading->async) << "the gameplay scene loads in the background";
+    // The scene is ready long before its four seconds: it is held back all the same.
+    ASSERT_TRUE(WaitForBackgroundLoad(*loading->async));
+    Step(98);  // two seconds in
     EXPECT_EQ(ActiveScene(), "loading");
     EXPECT_GT(loading->curValue, 0.3f);
     EXPECT_LT(loading->curValue, 1.0f);
     EXPECT_EQ(engine::Moments::Count("loading"), 1);
-    // Held back until four seconds have passed, then the gameplay scene takes over.
-    Step(95);
+    Step(99);
     EXPECT_EQ(ActiveScene(), "loading") << "never before four seconds";
-    ASSERT_TRUE(StepUntilScene("gameplay", 30));
+    EXPECT_NEAR(loading->curValue, 1.0f, 0.02f);
+    ASSERT_TRUE(StepUntilScene("gameplay", 5)) << "switched as soon as the four seconds are over";
     // The long-lived managers came along; the menu shows the new record.
     EXPECT_NE(managers::DataManager::Instance.Get(), nullptr);
     ASSERT_TRUE(Shown(kMenu));
