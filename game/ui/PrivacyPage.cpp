@@ -6,12 +6,16 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
 
+#include <filesystem>
+
 namespace rookmarch::ui {
 
 std::string PrivacyPage::DataDirectoryLine() {
     const engine::PrefsStore& prefs = engine::Prefs::Instance();
     if (!prefs.IsPersistent()) return "This session keeps everything in memory only.";
-    return "Kept in: " + prefs.FilePath().parent_path().string();
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::absolute(prefs.FilePath().parent_path(), ec);
+    return "Kept in: " + (ec ? prefs.FilePath().parent_path() : dir).lexically_normal().string();
 }
 
 void PrivacyPage::OnEnable() {

@@ -1,0 +1,134 @@
+// Pictures of the screens taken by the real executable at the moments the game marks, checked at
+// a few pixels: a panel's colour where it lies, text where a caption is.
+#include "engine/render/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+class Picture {
+public:
+    explicit Picture(const fs::path& file) {
+        std::string error;
+        ok_ = engine::LoadImageFile(file, image_, error);
+        error_ = error;
+    }
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+    // The pixel at fractions of the picture, from its top-left corner.
+    Rgb At(float fx, float fy) const {
+        const int x = std::clamp(static_cast<int>(fx * image_.width), 0, image_.width - 1);
+        const int y = std::clamp(static_cast<int>(fy * image_.height), 0, image_.height - 1);
+        const uint8_t* p = image_.At(x, y);
+        return {p[0], p[1], p[2]};
+    }
+    // Pixels of a box (fractions, top-left origin) that are near white: captions are white text.
+    int WhitePixels(float x0, float y0, float x1, float y1) const {
+        int n = 0;
+        for (int y = static_cast<int>(y0 * image_.height); y < static_cast<int>(y1 * image_.height); ++y)
+            for (int x = static_cast<int>(x0 * image_.width); x < static_cast<int>(x1 * image_.width); ++x) {
+                const uint8_t* p = image_.At(x, y);
+                n += p[0] > 235 && p[1] > 235 && p[2] > 235;
+            }
+        return n;
+    }
+    int width() const { return image_.width; }
+    int height() const { return image_.height; }
+
+private:
+    engine::Image image_;
+    bool ok_ = false;
+    std::string error_;
+};
+
+std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+
+// Runs the game to a moment and loads the picture it took.
+class ScreenshotTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        work_ = fs::temp_directory_path() / ("rookmarch_shots_" + std::string(GetParam()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(work_);
+        fs::create_directories(work_);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(work_);
+    }
+    Picture Take(const std::string& moment, const std::string& script = "") {
+        const fs::path shot = work_ / (moment + ".png");
+        std::string cmd = std::string(ROOKMARCH_GAME_EXE) + " --headless --fixed-dt 0.02 --seed 1 --max-frames 3000" +
+                          " --window " + GetParam() + " --data-dir " + (work_ / "data").string() + " --screenshot " +
+                          shot.string() + " --screenshot-on " + moment;
+        fs::create_directories(work_ / "data");
+        if (!script.empty()) {
+            std::ofstream(work_ / "script.txt") << script;
+            cmd += " --input-script " + (work_ / "script.txt").string();
+        }
+        cmd += " > " + (work_ / "out.txt").string() + " 2>&1";
+        const int rc = std::system(cmd.c_str());
+        EXPECT_EQ(rc, 0) << cmd << "\n" << ReadOut();
+        Picture p(shot);
+        EXPECT_TRUE(p.ok()) << p.error();
+        return p;
+    }
+    std::string ReadOut() const {
+        std::ifstream in(work_ / "out.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path work_;
+};
+
+bool Bluish(Rgb c) { return c.b > c.r + 40 && c.b > 150; }
+bool Navy(Rgb c) { return c.r < 90 && c.g < 100 && c.b > c.r + 20; }
+bool Gold(Rgb c) { return c.r > 200 && c.g > 140 && c.b < 120; }
+bool White(Rgb c) { return c.r > 225 && c.g > 225 && c.b > 225; }
+bool Orange(Rgb c) { return c.r > 180 && c.g > 80 && c.g < 190 && c.b < 90; }
+bool Green(Rgb c) { return c.g > c.r + 40 && c.g > c.b + 40; }
+
+TEST_P(ScreenshotTest, LoadingScreen) {
+    const Picture p = Take("loading");
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(Bluish(p.At(0.5f, 0.03f))) << "sky " << p.At(0.5f, 0.03f);
+    EXPECT_TRUE(Gold(p.At(0.2f, 0.833f))) << "the filled half of the bar " << p.At(0.2f, 0.833f);
+    EXPECT_TRUE(Navy(p.At(0.8f, 0.833f))) << "the empty half of the bar " << p.At(0.8f, 0.833f);
+    EXPECT_GT(p.WhitePixels(0.1f, 0.1f, 0.9f, 0.21f), p.width() * p.height() / 400) << "the title";
+}
+
+TEST_P(ScreenshotTest, MainMenu) {
+    const Picture p = Take("menu");
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(White(p.At(0.05f, 0.708f))) << "the attack card " << p.At(0.05f, 0.708f);
+    EXPECT_TRUE(Orange(p.At(0.2f, 0.885f))) << "its video offer " << p.At(0.2f, 0.885f);
+    EXPECT_TRUE(Navy(p.At(0.31f, 0.156f))) << "the level caption's pill " << p.At(0.31f, 0.156f);
+    EXPECT_GT(p.WhitePixels(0.35f, 0.135f, 0.65f, 0.178f), p.width() * p.height() / 2000) << "LEVEL. 1";
+    EXPECT_TRUE(Gold(p.At(0.04f, 0.078f))) << "the coin " << p.At(0.04f, 0.078f);
+}
+
+TEST_P(ScreenshotTest, SettingsPopup) {
+    const Picture p = Take("settings", "wait menu\ntap @Canvas/MainMenu/TopBar/SettingsButton\n");
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(White(p.At(0.16f, 0.43f))) << "the panel " << p.At(0.16f, 0.43f);
+    const Rgb dim = p.At(0.05f, 0.5f);
+    EXPECT_LT(std::max({dim.r, dim.g, dim.b}), 150) << "the game behind is dimmed " << dim;
+    EXPECT_TRUE(Green(p.At(0.72f, 0.385f))) << "sound is on " << p.At(0.72f, 0.385f);
+    EXPECT_GT(p.WhitePixels(0.3f, 0.24f, 0.7f, 0.29f), p.width() * p.height() / 2000) << "SETTINGS";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenshotTest, ::testing::Values("540x960", "1080x1920"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "540x960" ? std::string("Phone") : std::string("FullHd");
+                         });
+
+}  // namespace

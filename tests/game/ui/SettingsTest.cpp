@@ -1,0 +1,88 @@
+#include "ScreensFixture.h"
+
+#include "engine/core/Moments.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
+#include "game/data/PrefsKeys.h"
+#include "game/gameplay/GameplayManager.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace rookmarch;
+
+namespace {
+
+constexpr const char* kPopup = "Canvas/SettingsPopup";
+
+class SettingsTest : public ScreensTest {
+protected:
+    void OpenSettings() {
+        StartThroughLoading();
+        ASSERT_EQ(ActiveScene(), "gameplay");
+        Tap("Canvas/MainMenu/TopBar/SettingsButton");
+        ASSERT_TRUE(Shown(kPopup));
+    }
+    // The int a key holds in prefs.json on disk, or -1 when the file does not have it.
+    int SavedFlag(const char* key) const {
+        const nlohmann::json file = nlohmann::json::parse(PrefsFileText());
+        const auto& values = file["values"];
+        return values.contains(key) ? values[key]["int"].get<int>() : -1;
+    }
+};
+
+TEST_F(SettingsTest, TheSwitchesFlipSoundAndVibrationInPrefsJson) {
+    OpenSettings();
+    Step(20);
+    EXPECT_EQ(engine::Moments::Count("settings"), 1) << "marked when the popup has opened";
+    // A fresh player has both on (an absent flag is on).
+    EXPECT_TRUE(Shown("Canvas/SettingsPopup/Panel/Sound/Switch/On"));
+    EXPECT_TRUE(Shown("Canvas/SettingsPopup/Panel/Vibration/Switch/On"));
+
+    Tap("Canvas/SettingsPopup/Panel/Sound/Switch");
+    EXPECT_EQ(SavedFlag(managers::PrefsKeys::kSound), 0);
+    EXPECT_FALSE(Shown("Canvas/SettingsPopup/Panel/Sound/Switch/On"));
+    EXPECT_FALSE(Data().IsOnSound());
+    Tap("Canvas/SettingsPopup/Panel/Vibration/Switch");
+    EXPECT_EQ(SavedFlag(managers::PrefsKeys::kVibration), 0);
+    EXPECT_FALSE(Shown("Canvas/SettingsPopup/Panel/Vibration/Switch/On"));
+    Tap("Canvas/SettingsPopup/Panel/Sound/Switch");
+    EXPECT_EQ(SavedFlag(managers::PrefsKeys::kSound), 1);
+    EXPECT_TRUE(Shown("Canvas/SettingsPopup/Panel/Sound/Switch/On"));
+    EXPECT_EQ(SavedFlag(managers::PrefsKeys::kVibration), 0) << "one switch leaves the other alone";
+
+    // Closing animates out, then hides the popup; opening again re-reads the flags.
+    Tap("Canvas/SettingsPopup/Panel/Close");
+    Step(12);
+    EXPECT_FALSE(Shown(kPopup));
+    Tap("Canvas/MainMenu/TopBar/SettingsButton");
+    EXPECT_TRUE(Shown("Canvas/SettingsPopup/Panel/Sound/Switch/On"));
+    EXPECT_FALSE(Shown("Canvas/SettingsPopup/Panel/Vibration/Switch/On"));
+}
+
+TEST_F(SettingsTest, ThePrivacyButtonOpensAPageSayingWhatIsKeptAndWhere) {
+    OpenSettings();
+    Step(20);
+    Tap("Canvas/SettingsPopup/Panel/Privacy");
+    ASSERT_TRUE(Shown("Canvas/SettingsPopup/PrivacyPage"));
+    EXPECT_EQ(engine::Moments::Count("privacy"), 1);
+    const std::string body = Find("Canvas/SettingsPopup/PrivacyPage/Panel/Body")->GetComponent<engine::Text>()->text;
+    for (const char* said : {"prefs.json", "analytics.jsonl", "Nothing is sent anywhere"})
+        EXPECT_NE(body.find(said), std::string::npos) << said;
+    const std::string where = Find("Canvas/SettingsPopup/PrivacyPage/Panel/Where")->GetComponent<engine::Text>()->text;
+    EXPECT_EQ(where, "Kept in: " + std::filesystem::absolute(dataDir_).lexically_normal().string());
+    Tap("Canvas/SettingsPopup/PrivacyPage/Panel/Ok");
+    EXPECT_FALSE(Shown("Canvas/SettingsPopup/PrivacyPage"));
+    EXPECT_TRUE(Shown(kPopup));
+}
+
+TEST_F(SettingsTest, WhileTheSettingsAreOpenTheirBackdropTakesTheTouchesNotThePlayArea) {
+    OpenSettings();
+    // A tap on the dimmed game behind the popup starts no run.
+    engine::Input::FeedTouchDown(0, {270, 120});
+    Step();
+    engine::Input::FeedTouchUp(0, {270, 120});
+    Step();
+    EXPECT_TRUE(managers::GameplayManager::MainMenu);
+}
+
+}  // namespace
