@@ -3,8 +3,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -48,6 +50,16 @@ CameraView Camera::View(float screenAspect) const {
     v.background = backgroundColor.ToVec4();
     v.clearColor = clearColor;
     return v;
+}
+
+Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
+    const float w = static_cast<float>(std::max(Screen::width(), 1)), h = static_cast<float>(std::max(Screen::height(), 1));
+    const float a = aspectOverride > 0.0f ? aspectOverride : w / h;
+    const float halfHeight = std::tan(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f) * screen.z;
+    const float nx = screen.x / w * 2.0f - 1.0f, ny = screen.y / h * 2.0f - 1.0f;
+    // Left-handed: +X is the screen's right, +Y up, +Z the view direction.
+    const Vec3 local{nx * halfHeight * a, ny * halfHeight, screen.z};
+    return transform()->position() + transform()->rotation() * local;
 }
 
 Camera* Camera::main() {

@@ -26,6 +26,9 @@ public:
     void ResetAspect() { aspectOverride = 0.0f; }
 
     CameraView View(float screenAspect) const;
+    // The world point seen at a screen pixel (x, y from the bottom-left corner) at distance z in
+    // front of the camera: where a 3D effect appears over a UI element.
+    Vec3 ScreenToWorldPoint(const Vec3& screen) const;
 
     // The enabled camera tagged "MainCamera", else the first flagged isMain, else the first enabled one.
     static Camera* main();

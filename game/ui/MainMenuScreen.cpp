@@ -4,6 +4,8 @@
 #include "engine/core/Moments.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -11,7 +13,7 @@
 #include "game/data/DataManager.h"
 #include "game/effects/EffectManager.h"
 #include "game/gameplay/GameplayManager.h"
-#include "game/services/IAds.h"
+#include "game/services/IAdsFacade.h"
 #include "game/ui/IScreenFlow.h"
 #include "game/ui/PopupSetting.h"
 
@@ -75,7 +77,7 @@ void MainMenuScreen::OnClick_UpgradeAtk() {
     }
     // The video pays in a later frame, maybe after the menu is gone.
     engine::Ref<MainMenuScreen> self(this);
-    managers::IAds::RewardedVideo([self] { if (MainMenuScreen* m = self.Get()) m->UpgradeAtk(true); }, nullptr);
+    managers::IAdsFacade::Current().ShowRewardedVideo([self] { if (MainMenuScreen* m = self.Get()) m->UpgradeAtk(true); }, nullptr);
 }
 
 void MainMenuScreen::OnClick_UpgradeDef() {
@@ -85,7 +87,7 @@ void MainMenuScreen::OnClick_UpgradeDef() {
         return;
     }
     engine::Ref<MainMenuScreen> self(this);
-    managers::IAds::RewardedVideo([self] { if (MainMenuScreen* m = self.Get()) m->UpgradeDef(true); }, nullptr);
+    managers::IAdsFacade::Current().ShowRewardedVideo([self] { if (MainMenuScreen* m = self.Get()) m->UpgradeDef(true); }, nullptr);
 }
 
 void MainMenuScreen::OnClick_UpgradeGold() {
@@ -95,7 +97,7 @@ void MainMenuScreen::OnClick_UpgradeGold() {
         return;
     }
     engine::Ref<MainMenuScreen> self(this);
-    managers::IAds::RewardedVideo([self] { if (MainMenuScreen* m = self.Get()) m->UpgradeGold(true); }, nullptr);
+    managers::IAdsFacade::Current().ShowRewardedVideo([self] { if (MainMenuScreen* m = self.Get()) m->UpgradeGold(true); }, nullptr);
 }
 
 void MainMenuScreen::UpgradeAtk(bool free) {
@@ -116,11 +118,24 @@ void MainMenuScreen::UpgradeGold(bool free) {
 }
 
 void MainMenuScreen::Celebrate(const UpgradeItem& row, bool result, int variant) {
+    engine::Transform* at = row.btn->transform();
     if (managers::EffectManager* fx = managers::EffectManager::Instance.Get()) {
-        engine::Transform* at = row.btn->transform();
-        fx->SpawnUpgradeEffect(at->position(), at);
+        // The sparkles burst in the world just in front of the camera, where the button is seen.
+        engine::Vec3 pos = at->position();
+        if (const engine::Camera* cam = engine::Camera::main())
+            if (auto* rt = row.btn->gameObject()->GetComponent<engine::RectTransform>()) {
+                const engine::Vec2 c = rt->ScreenRect().center();
+                pos = cam->ScreenToWorldPoint({c.x, c.y, kEffectDistance});
+            }
+        fx->SpawnUpgradeEffect(pos, at);
         fx->SpawnUpgradeSound();
     }
+    // The card itself pops, so the purchase is felt on the button the finger is on.
+    const engine::Vec3 rest = at->localScale();
+    engine::Tweens::Kill(at);
+    engine::Tweens::Scale(at, rest * 1.08f, 0.08f).SetUpdate(true).OnComplete([ref = engine::Ref<engine::Transform>(at), rest] {
+        if (engine::Transform* t = ref.Get()) engine::Tweens::Scale(t, rest, 0.12f).SetUpdate(true);
+    });
     if (managers::GameplayManager* game = managers::GameplayManager::Instance.Get()) game->PlayerUpgrade(result ? variant : 0);
     CheckUpgradeState();
 }

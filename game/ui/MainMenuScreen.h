@@ -40,6 +40,7 @@ public:
     engine::Ref<PopupSetting> popupSetting;
 
     static constexpr float kFadeInTime = 2.0f;
+    static constexpr float kEffectDistance = 6.0f;  // metres in front of the camera for the upgrade sparkles
 
     void OnEnable() override;
     void OnDisable() override;
