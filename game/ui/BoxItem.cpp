@@ -5,7 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Texture.h"
+#include "engine/ui/Sprite.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

@@ -9,7 +9,7 @@ namespace engine {
 class Animator;
 class GameObject;
 class Text;
-class Texture;
+class Sprite;
 class UiImage;
 }  // namespace engine
 
@@ -23,8 +23,8 @@ public:
     engine::Ref<engine::GameObject> reward;   // the gold label, hidden until it opens
     engine::Ref<engine::Text> rewardText;
     engine::Ref<engine::UiImage> icon;
-    std::shared_ptr<engine::Texture> close;   // the closed box's picture
-    std::shared_ptr<engine::Texture> open;    // the open box's picture
+    std::shared_ptr<engine::Sprite> close;    // the closed box's picture
+    std::shared_ptr<engine::Sprite> open;     // the open box's picture
 
     bool Opened() const { return opened; }
 

@@ -14,8 +14,7 @@
 #include "game/effects/EffectManager.h"
 #include "game/gameplay/GameplayManager.h"
 #include "game/services/IAdsFacade.h"
-#include "game/ui/IScreenFlow.h"
-#include "game/ui/PopupSetting.h"
+#include "game/ui/UIManager.h"
 
 #include <string>
 
@@ -104,7 +103,7 @@ void MainMenuScreen::UpgradeAtk(bool free) {
     const bool result = Data().UpgradeAttack(free);
     Celebrate(atkUpgrade, result, 2);
     if (Data().userData().tut)
-        if (IScreenFlow* flow = IScreenFlow::Current()) flow->OffTut();
+        if (managers::UIManager* screens = managers::UIManager::Instance.Get()) screens->OffTut();
 }
 
 void MainMenuScreen::UpgradeDef(bool free) {
@@ -141,11 +140,7 @@ void MainMenuScreen::Celebrate(const UpgradeItem& row, bool result, int variant)
 }
 
 void MainMenuScreen::OnClick_Setting() {
-    if (IScreenFlow* flow = IScreenFlow::Current()) {
-        flow->OpenSetting();
-        return;
-    }
-    if (PopupSetting* popup = popupSetting.Get()) popup->gameObject()->SetActive(true);
+    if (managers::UIManager* screens = managers::UIManager::Instance.Get()) screens->OpenSetting();
 }
 
 }  // namespace rookmarch::ui
@@ -168,7 +163,6 @@ ENGINE_REGISTER_COMPONENT(rookmarch::ui::MainMenuScreen, "rookmarch.ui.MainMenuS
     t.Field("atkUpgrade", &MainMenuScreen::atkUpgrade).Required();
     t.Field("defendUpgrade", &MainMenuScreen::defendUpgrade).Required();
     t.Field("goldUpgrade", &MainMenuScreen::goldUpgrade).Required();
-    t.Field("popupSetting", &MainMenuScreen::popupSetting);
     t.Method("OnClick_UpgradeAtk", &MainMenuScreen::OnClick_UpgradeAtk);
     t.Method("OnClick_UpgradeDef", &MainMenuScreen::OnClick_UpgradeDef);
     t.Method("OnClick_UpgradeGold", &MainMenuScreen::OnClick_UpgradeGold);

@@ -13,8 +13,6 @@ class Text;
 
 namespace rookmarch::ui {
 
-class PopupSetting;
-
 // The screen over the gameplay scene before the run: level, gold and the three upgrades. Each row
 // sells its upgrade for gold when the player can pay, or offers it for a rewarded video when not.
 // The first touch on the play area (outside the menu's widgets) starts the run.
@@ -36,8 +34,6 @@ public:
     UpgradeItem atkUpgrade;
     UpgradeItem defendUpgrade;
     UpgradeItem goldUpgrade;
-    // The settings popup the settings button opens when the scene has no screen manager to ask.
-    engine::Ref<PopupSetting> popupSetting;
 
     static constexpr float kFadeInTime = 2.0f;
     static constexpr float kEffectDistance = 6.0f;  // metres in front of the camera for the upgrade sparkles

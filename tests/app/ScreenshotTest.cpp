@@ -66,12 +66,19 @@ protected:
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(work_);
     }
-    Picture Take(const std::string& moment, const std::string& script = "") {
+    // `record`: a progress record (JSON) already saved in the data directory, as a returning player has.
+    Picture Take(const std::string& moment, const std::string& script = "", const std::string& record = "") {
         const fs::path shot = work_ / (moment + ".png");
         std::string cmd = std::string(ROOKMARCH_GAME_EXE) + " --headless --fixed-dt 0.02 --seed 1 --max-frames 3000" +
                           " --window " + GetParam() + " --data-dir " + (work_ / "data").string() + " --screenshot " +
                           shot.string() + " --screenshot-on " + moment;
         fs::create_directories(work_ / "data");
+        if (!record.empty()) {
+            std::string quoted;
+            for (char c : record) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+            std::ofstream(work_ / "data" / "prefs.json")
+                << "{\"version\": 1, \"values\": {\"USER_DATA\": {\"string\": \"" << quoted << "\"}}}";
+        }
         if (!script.empty()) {
             std::ofstream(work_ / "script.txt") << script;
             cmd += " --input-script " + (work_ / "script.txt").string();
@@ -107,7 +114,8 @@ TEST_P(ScreenshotTest, LoadingScreen) {
 }
 
 TEST_P(ScreenshotTest, MainMenu) {
-    const Picture p = Take("menu");
+    // A player on the third level: the first level shows no upgrade buttons.
+    const Picture p = Take("menu", "", R"({"CurrentLevel": 2, "tut": false})");
     ASSERT_TRUE(p.ok());
     EXPECT_TRUE(White(p.At(0.05f, 0.708f))) << "the attack card " << p.At(0.05f, 0.708f);
     EXPECT_TRUE(Orange(p.At(0.2f, 0.885f))) << "its video offer " << p.At(0.2f, 0.885f);

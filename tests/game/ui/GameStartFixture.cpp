@@ -25,7 +25,7 @@ engine::GameObject* GameStartTest::Find(const std::string& path) {
     return nullptr;
 }
 
-bool ScreensTest::WaitForBackgroundLoad(const engine::AsyncOperation& op) {
+bool GameStartTest::WaitForBackgroundLoad(const engine::AsyncOperation& op) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (op.progress() < 0.9f) {
         if (std::chrono::steady_clock::now() > until) return false;
@@ -34,7 +34,7 @@ bool ScreensTest::WaitForBackgroundLoad(const engine::AsyncOperation& op) {
     return true;
 }
 
-void ScreensTest::StartThroughLoading(int* framesShown) {
+void GameStartTest::StartThroughLoading(int* framesShown) {
     StartGame();
     ASSERT_EQ(ActiveScene(), "loading");
     engine::GameObject* screen = Find("Canvas/LoadingScreen");
@@ -49,4 +49,5 @@ void ScreensTest::StartThroughLoading(int* framesShown) {
         ++frames;
     }
     if (framesShown) *framesShown = frames;
+    Step();  // the new scene's first frame: its screen manager sets the menu up
 }

@@ -16,7 +16,7 @@
 #include "engine/ui/Screen.h"
 #include "game/data/DataManager.h"
 #include "game/effects/ObjectPool.h"
-#include "game/services/IAds.h"
+#include "game/services/IAdsFacade.h"
 #include "game/services/IAnalyticsService.h"
 #include "tests/support/HeadlessEngine.h"
 
@@ -41,7 +41,7 @@ public:
 
 // An ads facade that the test fills or empties: with a video in stock a rewarded video pays at
 // once in a later frame's stead (the test calls Pay), without one it fails like an empty network.
-class TestAds final : public rookmarch::managers::IAds {
+class TestAds final : public rookmarch::managers::IAdsFacade {
 public:
     bool videoReady = false;
     int rewardedAsked = 0;
@@ -64,7 +64,9 @@ public:
 };
 
 // The shipped assets, headless, with a 540 x 960 screen, an event system for the pointer feeder,
-// the prefs on a fresh data directory (a real prefs.json) and a test ads facade.
+// the prefs on a fresh data directory (a real prefs.json) and, once the game has started, a test
+// ads facade in place of the shipped one.
+// The game as a player starts it: the loading scene first, then the scene it loads.
 class GameStartTest : public support::HeadlessEngineTest {
 public:
     // An object by path from a root of the live scenes ("Canvas/MainMenu/TopBar"), or null.
@@ -83,7 +85,6 @@ protected:
         engine::AudioSystem::Install(std::make_unique<engine::AudioDevice>(std::make_unique<engine::NullAudioBackend>()));
         analytics = std::make_shared<MemoryAnalytics>();
         rookmarch::services::AnalyticsService::Install(analytics);
-        rookmarch::managers::IAds::SetCurrent(&ads);
         engine::Screen::Set(540, 960, engine::Screen::dpi());
         engine::Engine::Get().AddSystem(&events_);
         ObjectPool::Clear();
@@ -92,7 +93,7 @@ protected:
     void TearDown() override {
         engine::Engine::Get().RemoveSystem(&events_);
         HeadlessEngineTest::TearDown();
-        rookmarch::managers::IAds::SetCurrent(nullptr);
+        rookmarch::managers::IAdsFacade::SetCurrent(nullptr);
         rookmarch::services::AnalyticsService::Reset();
         ObjectPool::Clear();
         std::filesystem::remove_all(dataDir_);
@@ -104,6 +105,8 @@ protected:
         scenes.LoadSceneNow(scenes.buildList().front());
         Step();
         ASSERT_FALSE(engine::Engine::Get().TakeDataError().has_value());
+        // The loading scene's ads facade installed itself; the tests decide what an ad does.
+        rookmarch::managers::IAdsFacade::SetCurrent(&ads);
     }
     // The loading screen's background load has parsed its scene (it is then held until allowed).
     // Waits in wall time, since the parse runs on a worker thread; frames do not move meanwhile.

@@ -1,4 +1,4 @@
-#include "ScreensFixture.h"
+#include "GameStartFixture.h"
 
 #include "engine/core/DataError.h"
 #include "engine/core/ObjectLoader.h"
@@ -15,7 +15,7 @@ using namespace rookmarch;
 
 namespace {
 
-class ScreenDataTest : public ScreensTest {
+class MenuDataTest : public GameStartTest {
 protected:
     static nlohmann::json Template(const std::string& path) { return engine::AssetDatabase::Get().LoadJson(path); }
     // Loads a changed copy of a shipped template under its own name; the error it fails with.
@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(ScreenDataTest, EveryScreenTemplateAndSpriteOfTheGameLoads) {
+TEST_F(MenuDataTest, EveryScreenTemplateAndSpriteOfTheGameLoads) {
     for (const auto& e : std::filesystem::directory_iterator(support::AssetsDir() + "/templates/ui")) {
         const std::string path = "templates/ui/" + e.path().filename().string();
         SCOPED_TRACE(path);
@@ -42,7 +42,7 @@ TEST_F(ScreenDataTest, EveryScreenTemplateAndSpriteOfTheGameLoads) {
     }
 }
 
-TEST_F(ScreenDataTest, AWidgetTheMenuBindsLeftOutFailsTheLoadNamingTheFileAndField) {
+TEST_F(MenuDataTest, AWidgetTheMenuBindsLeftOutFailsTheLoadNamingTheFileAndField) {
     const std::string path = "templates/ui/main_menu.json";
     struct Case {
         const char* pointer;
@@ -68,7 +68,7 @@ TEST_F(ScreenDataTest, AWidgetTheMenuBindsLeftOutFailsTheLoadNamingTheFileAndFie
     EXPECT_EQ(error->place(), "components[2].privacyPage");
 }
 
-TEST_F(ScreenDataTest, ABindingNamingAnUnregisteredMethodFailsTheLoadNotTheClick) {
+TEST_F(MenuDataTest, ABindingNamingAnUnregisteredMethodFailsTheLoadNotTheClick) {
     const std::string path = "templates/ui/main_menu.json";
     nlohmann::json doc = Template(path);
     // The attack card's click.
@@ -85,7 +85,7 @@ TEST_F(ScreenDataTest, ABindingNamingAnUnregisteredMethodFailsTheLoadNotTheClick
     EXPECT_NE(std::string(error->what()).find("OnClick_UpgradeAttack"), std::string::npos);
 }
 
-TEST_F(ScreenDataTest, TheLoadingSceneHoldsEveryLongLivedManager) {
+TEST_F(MenuDataTest, TheLoadingSceneHoldsEveryLongLivedManager) {
     // The loading scene and the list a --scene start uses name the same managers.
     const nlohmann::json& list = engine::AssetDatabase::Get().LoadJson("templates/managers/long_lived.json");
     const nlohmann::json& scene = engine::AssetDatabase::Get().LoadJson("scenes/loading.json");
@@ -99,7 +99,7 @@ TEST_F(ScreenDataTest, TheLoadingSceneHoldsEveryLongLivedManager) {
     EXPECT_EQ(inScene, listed);
 }
 
-TEST_F(ScreenDataTest, ABrokenGameplaySceneStopsTheGameAfterTheLoadingScreenWithItsError) {
+TEST_F(MenuDataTest, ABrokenGameplaySceneStopsTheGameAfterTheLoadingScreenWithItsError) {
     // The shipped assets, but a gameplay scene with a bad object.
     namespace fs = std::filesystem;
     const fs::path root = dataDir_ / "assets";

@@ -1,9 +1,11 @@
-#include "ScreensFixture.h"
+#include "GameStartFixture.h"
 
 #include "engine/ui/Text.h"
 #include "game/data/PrefsKeys.h"
 #include "game/data/UserDataJson.h"
-#include "game/ui/IScreenFlow.h"
+#include "game/ui/MainMenuScreen.h"
+#include "game/ui/TutorialScreen.h"
+#include "game/ui/UIManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,16 +13,9 @@ using namespace rookmarch;
 
 namespace {
 
-constexpr const char* kAttack = "Canvas/MainMenu/Upgrades/Attack";
+constexpr const char* kAttack = "Canvas/MainMenu/Buttons/Attack";
 
-// Records the menu's calls into the screen manager.
-struct RecordingFlow final : ui::IScreenFlow {
-    int settings = 0, offTut = 0;
-    void OpenSetting() override { ++settings; }
-    void OffTut() override { ++offTut; }
-};
-
-class MenuTest : public ScreensTest {
+class MenuTest : public GameStartTest {
 protected:
     // A progress record in the prefs before the game starts, as a returning player has one.
     void Record(const managers::UserData& u) { engine::Prefs::Instance().SetString(managers::PrefsKeys::kUserData, managers::UserDataToJson(u)); }
@@ -35,6 +30,7 @@ protected:
 TEST_F(MenuTest, AnUpgradeIsBoughtWithGoldWhenThePlayerCanPay) {
     managers::UserData u;
     u.Gold = 150;
+    u.CurrentLevel = 2;  // past the first level (no buttons) and the tutorial
     Record(u);
     StartThroughLoading();
     ASSERT_EQ(ActiveScene(), "gameplay");
@@ -52,7 +48,7 @@ TEST_F(MenuTest, AnUpgradeIsBoughtWithGoldWhenThePlayerCanPay) {
     EXPECT_EQ(TextOf(std::string(kAttack) + "/Price/GoldUpgrade/Amount"), std::to_string(Data().userData().AttackRequired));
     for (const char* row : {"Attack", "Defence", "Income"}) {
         SCOPED_TRACE(row);
-        const std::string p = std::string("Canvas/MainMenu/Upgrades/") + row;
+        const std::string p = std::string("Canvas/MainMenu/Buttons/") + row;
         EXPECT_TRUE(Shown(p + "/Price/VideoUpgrade")) << "nothing is affordable at 0 gold";
         EXPECT_FALSE(Shown(p + "/CanBuy"));
     }
@@ -62,6 +58,9 @@ TEST_F(MenuTest, AnUpgradeIsBoughtWithGoldWhenThePlayerCanPay) {
 }
 
 TEST_F(MenuTest, WithoutEnoughGoldTheRowAsksForAVideoAndOnlyAPaidVideoUpgrades) {
+    managers::UserData u;
+    u.CurrentLevel = 2;
+    Record(u);
     StartThroughLoading();
     ASSERT_EQ(Data().userData().Gold, 100);
 
@@ -74,39 +73,46 @@ TEST_F(MenuTest, WithoutEnoughGoldTheRowAsksForAVideoAndOnlyAPaidVideoUpgrades) 
 
     // A video that plays to its end pays for the upgrade, and the gold stays.
     ads.videoReady = true;
-    Tap("Canvas/MainMenu/Upgrades/Defence");
+    Tap("Canvas/MainMenu/Buttons/Defence");
     EXPECT_EQ(Data().userData().Defend, 0) << "nothing until the video has paid";
     ads.Pay();
     EXPECT_EQ(Data().userData().Defend, 1);
     EXPECT_EQ(Data().userData().Gold, 100);
-    EXPECT_EQ(TextOf("Canvas/MainMenu/Upgrades/Defence/Level"), "Level 2");
+    EXPECT_EQ(TextOf("Canvas/MainMenu/Buttons/Defence/Level"), "Level 2");
     EXPECT_EQ(std::count(analytics->events.begin(), analytics->events.end(), "event_open_ads"), 1);
 
     // A video that pays after the scene has gone changes nothing and does not crash.
-    Tap("Canvas/MainMenu/Upgrades/Income");
+    Tap("Canvas/MainMenu/Buttons/Income");
     engine::Engine::Get().scenes().LoadSceneNow("gameplay");
     ads.Pay();
     EXPECT_EQ(Data().userData().GoldIncrease, 0);
 }
 
-TEST_F(MenuTest, OnlyAnAttackUpgradeEndsTheTutorialAndTheSettingsButtonAsksTheScreenManager) {
-    RecordingFlow flow;
-    ui::IScreenFlow::SetCurrent(&flow);
+TEST_F(MenuTest, OnlyAnAttackUpgradeEndsTheTutorialAndTheSettingsButtonOpensThePopup) {
     managers::UserData u;
     u.Gold = 1000;
     u.CurrentLevel = 1;
     Record(u);
     StartThroughLoading();
     ASSERT_TRUE(Data().userData().tut);
-    Tap("Canvas/MainMenu/Upgrades/Defence");
-    Tap("Canvas/MainMenu/Upgrades/Income");
-    EXPECT_EQ(flow.offTut, 0);
-    Tap(kAttack);
-    EXPECT_EQ(flow.offTut, 1);
+    ASSERT_TRUE(Shown("Canvas/Tutorial")) << "the second level shows the upgrade tutorial";
+    ui::MainMenuScreen* menu = Find("Canvas/MainMenu")->GetComponent<ui::MainMenuScreen>();
+    // Defence and gold income leave the tutorial up (their cards lie under the overlay).
+    menu->OnClick_UpgradeDef();
+    menu->OnClick_UpgradeGold();
+    EXPECT_EQ(Data().userData().Defend, 1);
+    EXPECT_EQ(Data().userData().GoldIncrease, 1);
+    EXPECT_TRUE(Data().userData().tut);
+    EXPECT_TRUE(Shown("Canvas/Tutorial"));
+    // The attack card is lifted onto the overlay; buying it ends the tutorial for good.
+    Tap("Canvas/Tutorial/Attack");
+    EXPECT_EQ(Data().userData().Attack, 1);
+    EXPECT_FALSE(Data().userData().tut);
+    EXPECT_FALSE(Shown("Canvas/Tutorial"));
+    EXPECT_FALSE(SavedRecord()["tut"].get<bool>());
+    EXPECT_TRUE(Shown(kAttack)) << "the card is back in the menu";
     Tap("Canvas/MainMenu/TopBar/SettingsButton");
-    EXPECT_EQ(flow.settings, 1);
-    EXPECT_FALSE(Shown("Canvas/SettingsPopup")) << "the screen manager opens it";
-    ui::IScreenFlow::SetCurrent(nullptr);
+    EXPECT_TRUE(Shown("Canvas/PopupSetting"));
 }
 
 TEST_F(MenuTest, ABonusLevelLoadsTheCannonSceneAndItsMenuSaysSo) {

@@ -1,4 +1,4 @@
-#include "ScreensFixture.h"
+#include "GameStartFixture.h"
 
 #include "engine/core/Moments.h"
 #include "engine/ui/CanvasGroup.h"
@@ -12,9 +12,9 @@ using namespace rookmarch;
 
 namespace {
 
-constexpr const char* kPopup = "Canvas/SettingsPopup";
+constexpr const char* kPopup = "Canvas/PopupSetting";
 
-class SettingsTest : public ScreensTest {
+class SettingsTest : public GameStartTest {
 protected:
     void OpenSettings() {
         StartThroughLoading();
@@ -35,43 +35,43 @@ TEST_F(SettingsTest, TheSwitchesFlipSoundAndVibrationInPrefsJson) {
     Step(20);
     EXPECT_EQ(engine::Moments::Count("settings"), 1) << "marked when the popup has opened";
     // A fresh player has both on (an absent flag is on).
-    EXPECT_TRUE(Shown("Canvas/SettingsPopup/Panel/Sound/Switch/On"));
-    EXPECT_TRUE(Shown("Canvas/SettingsPopup/Panel/Vibration/Switch/On"));
+    EXPECT_TRUE(Shown("Canvas/PopupSetting/Panel/Sound/Switch/On"));
+    EXPECT_TRUE(Shown("Canvas/PopupSetting/Panel/Vibration/Switch/On"));
 
-    Tap("Canvas/SettingsPopup/Panel/Sound/Switch");
+    Tap("Canvas/PopupSetting/Panel/Sound/Switch");
     EXPECT_EQ(SavedFlag(managers::PrefsKeys::kSound), 0);
-    EXPECT_FALSE(Shown("Canvas/SettingsPopup/Panel/Sound/Switch/On"));
+    EXPECT_FALSE(Shown("Canvas/PopupSetting/Panel/Sound/Switch/On"));
     EXPECT_FALSE(Data().IsOnSound());
-    Tap("Canvas/SettingsPopup/Panel/Vibration/Switch");
+    Tap("Canvas/PopupSetting/Panel/Vibration/Switch");
     EXPECT_EQ(SavedFlag(managers::PrefsKeys::kVibration), 0);
-    EXPECT_FALSE(Shown("Canvas/SettingsPopup/Panel/Vibration/Switch/On"));
-    Tap("Canvas/SettingsPopup/Panel/Sound/Switch");
+    EXPECT_FALSE(Shown("Canvas/PopupSetting/Panel/Vibration/Switch/On"));
+    Tap("Canvas/PopupSetting/Panel/Sound/Switch");
     EXPECT_EQ(SavedFlag(managers::PrefsKeys::kSound), 1);
-    EXPECT_TRUE(Shown("Canvas/SettingsPopup/Panel/Sound/Switch/On"));
+    EXPECT_TRUE(Shown("Canvas/PopupSetting/Panel/Sound/Switch/On"));
     EXPECT_EQ(SavedFlag(managers::PrefsKeys::kVibration), 0) << "one switch leaves the other alone";
 
     // Closing animates out, then hides the popup; opening again re-reads the flags.
-    Tap("Canvas/SettingsPopup/Panel/Close");
+    Tap("Canvas/PopupSetting/Panel/Close");
     Step(12);
     EXPECT_FALSE(Shown(kPopup));
     Tap("Canvas/MainMenu/TopBar/SettingsButton");
-    EXPECT_TRUE(Shown("Canvas/SettingsPopup/Panel/Sound/Switch/On"));
-    EXPECT_FALSE(Shown("Canvas/SettingsPopup/Panel/Vibration/Switch/On"));
+    EXPECT_TRUE(Shown("Canvas/PopupSetting/Panel/Sound/Switch/On"));
+    EXPECT_FALSE(Shown("Canvas/PopupSetting/Panel/Vibration/Switch/On"));
 }
 
 TEST_F(SettingsTest, ThePrivacyButtonOpensAPageSayingWhatIsKeptAndWhere) {
     OpenSettings();
     Step(20);
-    Tap("Canvas/SettingsPopup/Panel/Privacy");
-    ASSERT_TRUE(Shown("Canvas/SettingsPopup/PrivacyPage"));
+    Tap("Canvas/PopupSetting/Panel/Privacy");
+    ASSERT_TRUE(Shown("Canvas/PopupSetting/PrivacyPage"));
     EXPECT_EQ(engine::Moments::Count("privacy"), 1);
-    const std::string body = Find("Canvas/SettingsPopup/PrivacyPage/Panel/Body")->GetComponent<engine::Text>()->text;
+    const std::string body = Find("Canvas/PopupSetting/PrivacyPage/Panel/Body")->GetComponent<engine::Text>()->text;
     for (const char* said : {"prefs.json", "analytics.jsonl", "Nothing is sent anywhere"})
         EXPECT_NE(body.find(said), std::string::npos) << said;
-    const std::string where = Find("Canvas/SettingsPopup/PrivacyPage/Panel/Where")->GetComponent<engine::Text>()->text;
+    const std::string where = Find("Canvas/PopupSetting/PrivacyPage/Panel/Where")->GetComponent<engine::Text>()->text;
     EXPECT_EQ(where, "Kept in: " + std::filesystem::absolute(dataDir_).lexically_normal().string());
-    Tap("Canvas/SettingsPopup/PrivacyPage/Panel/Ok");
-    EXPECT_FALSE(Shown("Canvas/SettingsPopup/PrivacyPage"));
+    Tap("Canvas/PopupSetting/PrivacyPage/Panel/Ok");
+    EXPECT_FALSE(Shown("Canvas/PopupSetting/PrivacyPage"));
     EXPECT_TRUE(Shown(kPopup));
 }
 

@@ -36,19 +36,23 @@ TEST_F(GameStartTest, FirstStartShowsTheLoadingBarForFourSecondsThenTheMenu) {
     EXPECT_EQ(ActiveScene(), "loading") << "never before four seconds";
     EXPECT_NEAR(loading->curValue, 1.0f, 0.02f);
     ASSERT_TRUE(StepUntilScene("gameplay", 5)) << "switched as soon as the four seconds are over";
+    Step();  // its first frame
     // The long-lived managers came along; the menu shows the new record.
     EXPECT_NE(managers::DataManager::Instance.Get(), nullptr);
     ASSERT_TRUE(Shown(kMenu));
     EXPECT_EQ(TextAt("Canvas/MainMenu/TopBar/LevelPill/Caption")->text, "LEVEL. 1");
     EXPECT_EQ(TextAt("Canvas/MainMenu/TopBar/GoldPill/Amount")->text, "100");
+    // The first level offers no upgrade buttons; the rows are filled all the same.
+    EXPECT_FALSE(Shown("Canvas/MainMenu/Buttons"));
+    EXPECT_TRUE(Shown("Canvas/MainMenu/TopBar/SettingsButton"));
     for (const char* row : {"Attack", "Defence", "Income"}) {
         SCOPED_TRACE(row);
-        const std::string p = std::string(kMenu) + "/Upgrades/" + row;
+        const std::string p = std::string(kMenu) + "/Buttons/" + row;
         EXPECT_EQ(TextAt(p + "/Level")->text, "Level 1");
         EXPECT_EQ(TextAt(p + "/Price/GoldUpgrade/Amount")->text, "150");
-        EXPECT_FALSE(Shown(p + "/Price/GoldUpgrade")) << "100 gold cannot pay 150";
-        EXPECT_TRUE(Shown(p + "/Price/VideoUpgrade"));
-        EXPECT_FALSE(Shown(p + "/CanBuy"));
+        EXPECT_FALSE(Find(p + "/Price/GoldUpgrade")->activeSelf()) << "100 gold cannot pay 150";
+        EXPECT_TRUE(Find(p + "/Price/VideoUpgrade")->activeSelf());
+        EXPECT_FALSE(Find(p + "/CanBuy")->activeSelf());
     }
     Step(110);
     EXPECT_EQ(engine::Moments::Count("menu"), 1) << "marked once the menu has faded in";
