@@ -88,6 +88,7 @@ void AutoplayBot::Input() {
         track_.Scan();
         startTries_ = 0;
         menuTaps_ = 0;
+        menuFor_ = 0.0f;
         blockedFront_ = -std::numeric_limits<float>::max();
         blockedFor_ = 0.0f;
         videoTried_ = moreKeysTried_ = false;
@@ -120,6 +121,7 @@ void AutoplayBot::Ad(services::AdScreen& screen) {
 }
 
 void AutoplayBot::Menu(GameplayManager&) {
+    menuFor_ += engine::Time::unscaledDeltaTime();
     if (finger_.IsDown()) {
         // The finger is down but the run has not started: it landed on something else.
         finger_.Up();
@@ -139,11 +141,17 @@ void AutoplayBot::Menu(GameplayManager&) {
                                      {r.GoldRequired, "OnClick_UpgradeGold"}}};
         std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.price < b.price; });
         // (A few taps a menu at most, should a row not take the gold.)
-        for (const Offer& o : offers)
-            if (menuTaps_ < kMaxMenuTaps && r.Gold >= o.price && Tap(o.method)) {
+        bool affordable = false;
+        for (const Offer& o : offers) {
+            if (r.Gold < o.price) continue;
+            affordable = true;
+            if (menuTaps_ < kMaxMenuTaps && Tap(o.method)) {
                 ++menuTaps_;
                 return;
             }
+        }
+        // The rows cannot be seen, let alone tapped, while the menu is still fading in.
+        if (affordable && menuTaps_ < kMaxMenuTaps && menuFor_ < settings_.menuFadeSeconds) return;
     }
     // A finger that did not start the run met an overlay: the upgrade tutorial lets go on a tap.
     if (startTries_ >= 2 && menuTaps_ < kMaxMenuTaps && Tap("OnClick")) {

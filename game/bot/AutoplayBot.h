@@ -29,6 +29,7 @@ public:
         float steerMaxStep = 24.0f;    // pixels per frame at most
         float steerDeadBand = 0.2f;    // metres
         float settleSeconds = 0.4f;    // a look at a new screen before tapping
+        float menuFadeSeconds = 2.5f;  // the menu fades in; its rows take taps once it is seen
         float noVideoSeconds = 1.5f;   // a Video press that shows nothing by then is given up
     };
 
@@ -63,6 +64,7 @@ private:
     float wait_ = 0.0f;
     int startTries_ = 0;
     int menuTaps_ = 0;
+    float menuFor_ = 0.0f;  // seconds the menu of this run has been up
     float blockedFront_ = 0.0f;  // the crowd's front when it last moved on
     float blockedFor_ = 0.0f;
     bool videoTried_ = false;

@@ -55,6 +55,12 @@ void UIManager::OnDisable() {
 }
 
 void UIManager::Start() {
+    // A finger already down when the scene came up can start the run before the screens wake:
+    // the run's set then, never the menu over a running crowd.
+    if (!GameplayManager::MainMenu && !GameplayManager::EndGame) {
+        OnPlayGame();
+        return;
+    }
     // The menu set.
     Show(topbarIngame, false);
     Show(tut, true);

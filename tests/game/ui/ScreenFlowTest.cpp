@@ -59,6 +59,21 @@ TEST_F(ScreensTest, MenuUntilTheFirstTouchOnThePlayAreaThenTheHudFollowsTheRun) 
     EXPECT_FALSE(Shown("MainMenu"));
 }
 
+TEST_F(ScreensTest, AFingerDownInTheSceneFirstFrameStartsTheRunUnderTheHudNotTheMenu) {
+    // The finger is already on the glass when the scene comes up: its touch reaches the play
+    // area in the frame the screens wake.
+    engine::Engine::Get().scenes().LoadSceneNow("gameplay");
+    ASSERT_FALSE(engine::Engine::Get().TakeDataError().has_value());
+    engine::Input::FeedTouchDown(0, kPlayArea);
+    Step();
+    Bind();
+    Step(5);
+    EXPECT_FALSE(GameplayManager::MainMenu);
+    EXPECT_TRUE(Shown("TopbarIngame"));
+    EXPECT_FALSE(Shown("MainMenu"));
+    EXPECT_FALSE(Shown("StartHint"));
+}
+
 TEST_F(ScreensTest, HudNamesTheBonusLevelAndHasNoBarThere) {
     user().CurrentLevel = 3;
     user().CurrentBonusLevel = 0;

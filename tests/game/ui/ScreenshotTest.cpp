@@ -100,6 +100,19 @@ protected:
         EXPECT_GT(hits, static_cast<int>(r.height)) << "glyph pixels in " << r.width << "x" << r.height;
     }
 
+    // Pixels of the widget's box within a tolerance of a colour.
+    int CountNear(const engine::Image& img, const std::string& path, Rgb want, int tolerance = 40) {
+        const engine::Rect r = RectOf(path);
+        int hits = 0;
+        for (float y = r.y; y < r.yMax(); y += 1.0f)
+            for (float x = r.x; x < r.xMax(); x += 1.0f) {
+                const Rgb p = PixelAt(img, {x, y});
+                hits += std::abs(p.r - want.r) < tolerance && std::abs(p.g - want.g) < tolerance &&
+                        std::abs(p.b - want.b) < tolerance;
+            }
+        return hits;
+    }
+
     std::unique_ptr<engine::RenderSystem> render_;
     fs::path dir_;
 };
@@ -114,7 +127,13 @@ TEST_P(ScreenshotTest, HudDuringARun) {
     ExpectColourAt(img, "TopbarIngame/Process/Fill", {0.02f, 0.5f});
     ExpectTextDrawn(img, "TopbarIngame/Level/LevelText");
     ExpectTextDrawn(img, "TopbarIngame/Gold/GoldText");
-    ExpectColourAt(img, "TopbarIngame/Keys/Slot1/Key");
+    // Two keys held: the first two slots show the golden key, the third is empty.
+    const Rgb gold{255, 216, 74};
+    const int keyPixels = CountNear(img, "TopbarIngame/Keys/Slot1/Key", gold);
+    EXPECT_GT(keyPixels, static_cast<int>(RectOf("TopbarIngame/Keys/Slot1").width));
+    EXPECT_GT(CountNear(img, "TopbarIngame/Keys/Slot0/Key", gold), keyPixels / 2);
+    EXPECT_EQ(CountNear(img, "TopbarIngame/Keys/Slot2", gold), 0);
+    EXPECT_GT(CountNear(img, "TopbarIngame/Gold/Icon", gold), static_cast<int>(RectOf("TopbarIngame/Gold/Icon").width));
 }
 
 TEST_P(ScreenshotTest, WinScreen) {
