@@ -154,6 +154,7 @@ int Platform::Start(const Options& options, const std::string& assets, const std
     engine::AudioSystem::Install(options.headless);
 
     s.render = std::make_unique<engine::RenderSystem>(std::move(renderer.backend));
+    s.render->drawOnlyScreenshots = !options.screenshot.empty();
     engine.AddSystem(s.render.get());
     if (!options.screenshot.empty() && options.screenshotOn.empty()) s.render->RequestScreenshot(options.screenshot, options.atFrame);
     if (!options.screenshotOn.empty()) {

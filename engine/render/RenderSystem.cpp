@@ -42,10 +42,20 @@ void RenderSystem::Animate(float dt) {
 }
 
 void RenderSystem::Render() {
-    backend_->BeginFrame();
+    // The UI list first: building it lays the canvases out, which input needs whether or not
+    // the frame is drawn. The UI system may have been installed after this one (its first canvas
+    // came later): make sure this frame's list is built.
+    if (UiSystem* ui = Engine::Get().FindSystem<UiSystem>()) {
+        ui->BuildFrame();
+    }
     const glm::ivec2 size = backend_->DrawableSize();
     const float screenAspect = static_cast<float>(size.x) / static_cast<float>(std::max(size.y, 1));
     Camera::SetScreenAspect(screenAspect);
+    if (drawOnlyScreenshots && frame_ + 1 != screenshotFrame_) {
+        ++frame_;
+        return;
+    }
+    backend_->BeginFrame();
 
     cameras_.assign(Camera::All().begin(), Camera::All().end());
     // Insertion sort by depth: stable, allocation-free, and there are only a few cameras.
@@ -89,11 +99,7 @@ void RenderSystem::Render() {
             backend_->DrawView(queue_, c->View(screenAspect), lighting);
         }
     }
-    // Screen-space UI over the 3D views, so it is in the window and in screenshots alike. The UI system
-    // may have been installed after this one (its first canvas came later): make sure this frame's list is built.
-    if (UiSystem* ui = Engine::Get().FindSystem<UiSystem>()) {
-        ui->BuildFrame();
-    }
+    // Screen-space UI over the 3D views, so it is in the window and in screenshots alike.
     backend_->DrawUi(UiDrawList::Current());
     backend_->EndFrame();
     ++frame_;

@@ -34,6 +34,9 @@ public:
     // Writes the frame with this number (1 = the first rendered) to a PNG.
     void RequestScreenshot(std::filesystem::path file, int atFrame);
     bool screenshotTaken() const { return screenshotTaken_; }
+    // Offscreen pictures only: frames are counted and their UI built, but drawn only when captured.
+    // A picture of a moment late in a run then costs one drawn frame, not hundreds.
+    bool drawOnlyScreenshots = false;
     // Why the screenshot failed, or "".
     const std::string& screenshotError() const { return screenshotError_; }
 

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Moments.h"
 #include "engine/core/Reflect.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/CanvasGroup.h"
@@ -84,7 +85,12 @@ engine::Coroutine EndGameScreen::ShowRoutine(bool win, int amount) {
     SetShown(rewardPopup, true);
     if (engine::CanvasGroup* group = canvasGroup.Get()) {
         group->alpha = 0.0f;
-        engine::Tweens::Fade(group, 1.0f, kPopupFade);
+        // A lost run's screen is complete once faded in; a won one after its bonus count-up.
+        engine::Tweens::Fade(group, 1.0f, kPopupFade).OnComplete([win] {
+            if (!win) engine::Moments::Mark("lose");
+        });
+    } else if (!win) {
+        engine::Moments::Mark("lose");
     }
     isWin = win;
     reward = amount;
@@ -129,7 +135,8 @@ engine::Coroutine EndGameScreen::BonusRoutine() {
                               *a = v;
                               SetText(rewardTxt, v);
                           },
-                          reward, kBonusCount, this);
+                          reward, kBonusCount, this)
+        .OnComplete([] { engine::Moments::Mark("win"); });
 }
 
 void EndGameScreen::ShowLose() {

@@ -1,6 +1,7 @@
 #include "game/ui/RewardScreen.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Moments.h"
 #include "engine/core/Reflect.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
@@ -74,6 +75,7 @@ engine::Coroutine RewardScreen::OpeningRoutine() {
         if (BoxItem* box = item.Get()) box->gameObject()->SetActive(true);
         co_await engine::WaitForSeconds(kRevealStep);
     }
+    engine::Moments::Mark("chest");
 }
 
 bool RewardScreen::CanOpen() const {

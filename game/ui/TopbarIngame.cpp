@@ -1,6 +1,7 @@
 #include "game/ui/TopbarIngame.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Moments.h"
 #include "engine/core/Reflect.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -10,6 +11,11 @@
 #include <algorithm>
 
 namespace rookmarch::ui {
+
+namespace {
+// The bar's share at which the run is marked as under way (pictures of the HUD are taken there).
+constexpr float kRunMoment = 0.25f;
+}  // namespace
 
 namespace {
 const managers::UserData* Record() {
@@ -41,7 +47,9 @@ void TopbarIngame::UpdateKeys() {
 void TopbarIngame::UpdateProcess(float _process) {
     engine::UiImage* fill = process.Get();
     if (!fill) return;
-    fill->fillAmount = std::max(fill->fillAmount, _process);
+    const float before = fill->fillAmount;
+    fill->fillAmount = std::max(before, _process);
+    if (before < kRunMoment && fill->fillAmount >= kRunMoment) engine::Moments::Mark("run");
 }
 
 void TopbarIngame::TurnOffProcess() {

@@ -43,6 +43,17 @@ public:
             }
         return n;
     }
+    // Pixels of a box (fractions, top-left origin) for which `pick` holds.
+    template <class Pick>
+    int Count(float x0, float y0, float x1, float y1, Pick pick) const {
+        int n = 0;
+        for (int y = static_cast<int>(y0 * image_.height); y < static_cast<int>(y1 * image_.height); ++y)
+            for (int x = static_cast<int>(x0 * image_.width); x < static_cast<int>(x1 * image_.width); ++x) {
+                const uint8_t* p = image_.At(x, y);
+                n += pick(Rgb{p[0], p[1], p[2]});
+            }
+        return n;
+    }
     int width() const { return image_.width; }
     int height() const { return image_.height; }
 
@@ -67,11 +78,13 @@ protected:
         if (!HasFailure()) fs::remove_all(work_);
     }
     // `record`: a progress record (JSON) already saved in the data directory, as a returning player has.
-    Picture Take(const std::string& moment, const std::string& script = "", const std::string& record = "") {
+    // `extra`: more options for the game, such as the scene to start in.
+    Picture Take(const std::string& moment, const std::string& script = "", const std::string& record = "",
+                 const std::string& extra = "") {
         const fs::path shot = work_ / (moment + ".png");
         std::string cmd = std::string(ROOKMARCH_GAME_EXE) + " --headless --fixed-dt 0.02 --seed 1 --max-frames 3000" +
                           " --window " + GetParam() + " --data-dir " + (work_ / "data").string() + " --screenshot " +
-                          shot.string() + " --screenshot-on " + moment;
+                          shot.string() + " --screenshot-on " + moment + " " + extra;
         fs::create_directories(work_ / "data");
         if (!record.empty()) {
             std::string quoted;
@@ -132,6 +145,57 @@ TEST_P(ScreenshotTest, SettingsPopup) {
     EXPECT_LT(std::max({dim.r, dim.g, dim.b}), 150) << "the game behind is dimmed " << dim;
     EXPECT_TRUE(Green(p.At(0.72f, 0.385f))) << "sound is on " << p.At(0.72f, 0.385f);
     EXPECT_GT(p.WhitePixels(0.3f, 0.24f, 0.7f, 0.29f), p.width() * p.height() / 2000) << "SETTINGS";
+}
+
+bool Red(Rgb c) { return c.r > 180 && c.g < 110 && c.b < 110; }
+bool Brown(Rgb c) { return c.r > 90 && c.g > 40 && c.g < c.r - 30 && c.b < 80; }
+
+// A quarter of the way down the first track, the finger held from the start.
+TEST_P(ScreenshotTest, HudDuringARun) {
+    const Picture p = Take("run", "", "", "--scene gameplay --hold-finger");
+    ASSERT_TRUE(p.ok());
+    EXPECT_GT(p.Count(0.045f, 0.03f, 0.115f, 0.07f, Gold), p.width() * p.height() / 1500) << "the coin";
+    EXPECT_GT(p.WhitePixels(0.36f, 0.03f, 0.64f, 0.07f), p.width() * p.height() / 6000) << "LEVEL. 1";
+    EXPECT_TRUE(Green(p.At(0.24f, 0.102f))) << "the run's part of the bar " << p.At(0.24f, 0.102f);
+    EXPECT_TRUE(Navy(p.At(0.75f, 0.102f))) << "the part still to run " << p.At(0.75f, 0.102f);
+    EXPECT_EQ(p.Count(0.69f, 0.025f, 0.965f, 0.075f, Gold), 0) << "no key held, no key shown";
+    EXPECT_GT(p.Count(0.2f, 0.4f, 0.8f, 0.8f, Bluish), p.width() * p.height() / 200) << "the blue crowd";
+}
+
+// Level 1 won by running straight on: the reward after its count-up.
+TEST_P(ScreenshotTest, WinScreen) {
+    const Picture p = Take("win", "", "", "--scene gameplay --hold-finger");
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(Gold(p.At(0.2f, 0.13f))) << "the ribbon " << p.At(0.2f, 0.13f);
+    EXPECT_TRUE(Navy(p.At(0.12f, 0.7f))) << "the panel " << p.At(0.12f, 0.7f);
+    EXPECT_GT(p.Count(0.198f, 0.289f, 0.302f, 0.347f, Gold), p.width() * p.height() / 500) << "the reward's coin";
+    EXPECT_GT(p.Count(0.45f, 0.28f, 0.7f, 0.35f, Gold), p.width() * p.height() / 2000) << "+450";
+    EXPECT_TRUE(Green(p.At(0.75f, 0.645f))) << "the video button " << p.At(0.75f, 0.645f);
+    EXPECT_GT(p.WhitePixels(0.35f, 0.715f, 0.65f, 0.76f), p.width() * p.height() / 3000) << "CONTINUE";
+}
+
+// The fourth level is lost by running straight on.
+TEST_P(ScreenshotTest, LossScreen) {
+    const Picture p = Take("lose", "", R"({"CurrentLevel": 3, "tut": false})", "--scene gameplay --hold-finger");
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(Red(p.At(0.2f, 0.13f))) << "the ribbon " << p.At(0.2f, 0.13f);
+    EXPECT_GT(p.WhitePixels(0.3f, 0.12f, 0.7f, 0.18f), p.width() * p.height() / 2000) << "DEFEAT";
+    EXPECT_GT(p.Count(0.45f, 0.28f, 0.7f, 0.35f, Gold), p.width() * p.height() / 3000) << "+50";
+    EXPECT_TRUE(Navy(p.At(0.12f, 0.7f))) << "the panel " << p.At(0.12f, 0.7f);
+}
+
+// Three keys held at the end of a won run: Continue leads to the chest (no interstitial with
+// --ads none), its boxes revealed.
+TEST_P(ScreenshotTest, KeyChest) {
+    const Picture p = Take("chest", "frames 2\nhold 0.5 0.5 700\nwait win\ntap @Canvas/EndGameScreen/RewardPopup/Continue\n",
+                           R"({"CurrentKeys": 3, "tut": false})", "--scene gameplay --ads none");
+    ASSERT_TRUE(p.ok());
+    EXPECT_TRUE(Gold(p.At(0.2f, 0.125f))) << "the ribbon " << p.At(0.2f, 0.125f);
+    for (const float y : {0.35f, 0.495f, 0.64f})
+        for (const float x : {0.24f, 0.5f, 0.76f})
+            EXPECT_GT(p.Count(x - 0.08f, y - 0.04f, x + 0.08f, y + 0.04f, Brown), p.width() * p.height() / 600)
+                << "a closed chest at " << x << ", " << y;
+    EXPECT_GT(p.Count(0.33f, 0.745f, 0.67f, 0.805f, Gold), p.width() * p.height() / 4000) << "three keys to spend";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenshotTest, ::testing::Values("540x960", "1080x1920"),

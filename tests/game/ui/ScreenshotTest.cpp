@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Cards and buttons are drawn from sprites shaded top to bottom: their tint shows within this.
+constexpr int kShaded = 32;
+
 struct Rgb {
     int r = 0, g = 0, b = 0;
 };
@@ -145,8 +148,8 @@ TEST_P(ScreenshotTest, WinScreen) {
     Lift();
     Wait(4.8f);
     const engine::Image img = Shot("win");
-    ExpectColourAt(img, "EndGameScreen/RewardPopup/Panel", {0.5f, 0.08f});
-    ExpectColourAt(img, "EndGameScreen/RewardPopup/Video", {0.9f, 0.5f});
+    ExpectColourAt(img, "EndGameScreen/RewardPopup/Panel", {0.5f, 0.08f}, kShaded);
+    ExpectColourAt(img, "EndGameScreen/RewardPopup/Video", {0.9f, 0.5f}, kShaded);
     ExpectTextDrawn(img, "EndGameScreen/RewardPopup/Reward/RewardTxt");
     ExpectTextDrawn(img, "EndGameScreen/RewardPopup/Victory/Caption");
     ExpectTextDrawn(img, "EndGameScreen/RewardPopup/Continue/Caption");
@@ -159,8 +162,8 @@ TEST_P(ScreenshotTest, LossScreen) {
     Lift();
     Wait(1.8f);
     const engine::Image img = Shot("lose");
-    ExpectColourAt(img, "EndGameScreen/RewardPopup/Panel", {0.5f, 0.08f});
-    ExpectColourAt(img, "EndGameScreen/RewardPopup/Lose/Ribbon", {0.1f, 0.5f});
+    ExpectColourAt(img, "EndGameScreen/RewardPopup/Panel", {0.5f, 0.08f}, kShaded);
+    ExpectColourAt(img, "EndGameScreen/RewardPopup/Lose/Ribbon", {0.2f, 0.5f}, kShaded);
     ExpectTextDrawn(img, "EndGameScreen/RewardPopup/Lose/Caption");
     ExpectTextDrawn(img, "EndGameScreen/RewardPopup/Reward/RewardTxt");
 }
@@ -177,8 +180,9 @@ TEST_P(ScreenshotTest, KeyChest) {
     Tap("RewardScreen/Popup/Boxes/Box4");
     Wait(0.5f);
     const engine::Image img = Shot("chest");
-    ExpectColourAt(img, "RewardScreen/Popup/Panel", {0.5f, 0.03f});
-    ExpectColourAt(img, "RewardScreen/Popup/Key/Key0");
+    ExpectColourAt(img, "RewardScreen/Popup/Panel", {0.5f, 0.03f}, kShaded);
+    EXPECT_GT(CountNear(img, "RewardScreen/Popup/Key/Key0", {255, 216, 74}), static_cast<int>(RectOf("RewardScreen/Popup/Key/Key0").width))
+        << "a golden key";
     ExpectTextDrawn(img, "RewardScreen/Popup/Title/Caption");
     ExpectTextDrawn(img, "RewardScreen/Popup/Boxes/Box4/Reward/RewardText");
 }
