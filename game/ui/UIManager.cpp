@@ -75,7 +75,11 @@ void UIManager::CheckTut() {
     if (!data) return;
     UserData& user = data->userData();
     Show(btns, user.CurrentLevel != 0);
-    if (user.CurrentLevel == 1 && user.tut) Show(tutorialScreen, true);
+    if (user.CurrentLevel == 1 && user.tut) {
+        // The overlay asks for an upgrade first: "hold to run" would contradict it under the dim.
+        Show(tutorialScreen, true);
+        Show(tut, false);
+    }
     if (user.CurrentLevel >= 2 && user.tut) {
         user.tut = false;
         data->SaveUserData();
@@ -124,6 +128,7 @@ void UIManager::OffTut() {
         tutorial->Refesh();
         tutorial->gameObject()->SetActive(false);
     }
+    if (GameplayManager::MainMenu && !GameplayManager::EndGame) Show(tut, true);
     if (DataManager* data = DataManager::Instance.Get()) {
         data->userData().tut = false;
         data->SaveUserData();

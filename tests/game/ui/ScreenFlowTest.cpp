@@ -127,6 +127,7 @@ TEST_F(ScreensTest, TutorialLiftsTheAttackButtonAndIsAnsweredOnceForGood) {
     user().CurrentLevel = 1;
     LoadGameplay();
     ASSERT_TRUE(Shown("Tutorial"));
+    EXPECT_FALSE(Shown("StartHint")) << "no hold-to-run under the upgrade tutorial";
     engine::GameObject* attack = ui->tutorialScreen->buttonTarget->gameObject();
     engine::Transform* menuParent = ui->tutorialScreen->originTransform.Get();
     ASSERT_NE(menuParent, nullptr);
@@ -144,6 +145,8 @@ TEST_F(ScreensTest, TutorialLiftsTheAttackButtonAndIsAnsweredOnceForGood) {
     // A tap on the dark overlay, away from the button, ends it.
     Tap(engine::Vec2{270.0f, 900.0f});
     EXPECT_FALSE(Shown("Tutorial"));
+    EXPECT_TRUE(Shown("StartHint")) << "the menu's hint is back";
+    EXPECT_TRUE(Shown("MainMenu"));
     EXPECT_EQ(attack->transform()->parent(), menuParent);
     const engine::Rect back = attack->GetComponent<engine::RectTransform>()->ScreenRect();
     EXPECT_NEAR(back.x, inMenu.x, 0.01f);
