@@ -18,6 +18,8 @@
 #include "game/opponents/CanonController.h"
 #include "game/services/AdScreen.h"
 #include "game/services/AdsManager.h"
+#include "game/ui/BoxItem.h"
+#include "game/ui/RewardScreen.h"
 
 #include <algorithm>
 #include <array>
@@ -61,6 +63,23 @@ bool AutoplayBot::Tap(std::string_view method) {
     finger_.Tap(*at);
     Wait(settings_.settleSeconds);
     return true;
+}
+
+bool AutoplayBot::TapClosedBox() {
+    const ui::RewardScreen* chest = ui::RewardScreen::Instance.Get();
+    if (!chest || !chest->isActiveAndEnabled() || !chest->CanOpen()) return false;
+    for (const engine::Ref<ui::BoxItem>& item : chest->items) {
+        const ui::BoxItem* box = item.Get();
+        if (!box || box->Opened() || !box->gameObject()->activeInHierarchy()) continue;
+        const engine::Button* button = box->GetComponent<engine::Button>();
+        if (!button || !button->IsInteractable()) continue;
+        if (const auto at = ScreenButtons::TapPoint(*button)) {
+            finger_.Tap(*at);
+            Wait(settings_.settleSeconds);
+            return true;
+        }
+    }
+    return false;
 }
 
 void AutoplayBot::Input() {
@@ -251,8 +270,9 @@ void AutoplayBot::End(GameplayManager&) {
     managers::AdsManager* ads = managers::AdsManager::Instance.Get();
     if (ads && ads->IsShowingAd()) return;  // the ad's answer is on its way
 
-    // The key chest: boxes while keys last, one video for more keys, then leave.
-    if (Tap("Open")) return;
+    // The key chest: closed boxes while keys last (an open one takes the tap and gives nothing),
+    // one video for more keys, then leave.
+    if (TapClosedBox()) return;
     if (!moreKeysTried_ && ScreenButtons::Find("OnClick_GetKeys")) {
         moreKeysTried_ = true;
         if (Tap("OnClick_GetKeys")) {

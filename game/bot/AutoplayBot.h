@@ -51,6 +51,7 @@ private:
     void Recover();
     // Taps the button wired to `method` if one shows; true if it did.
     bool Tap(std::string_view method);
+    bool TapClosedBox();
     bool Waiting();
     void Wait(float seconds);
 

@@ -161,3 +161,29 @@ file(READ ${WORK}/corrupt/prefs.json kept)
 if(NOT kept MATCHES "CurrentLevel.*7.*Gold")
   message(FATAL_ERROR "corrupt: the unreadable record's text was not kept: ${kept}")
 endif()
+
+# Three keys held: the first won run ends in the chest; the bot opens closed boxes while keys last,
+# asks once for more, and leaves. With close-early the video pays no keys; with available it pays two.
+foreach(mode close-early available)
+  file(MAKE_DIRECTORY ${WORK}/chest_${mode})
+  file(WRITE ${WORK}/chest_${mode}/prefs.json
+       "{\"version\":1,\"values\":{\"USER_DATA\":{\"string\":\"{\\\"CurrentKeys\\\":3,\\\"tut\\\":false}\"}}}")
+  autoplay(chest_${mode} 2 chest_lines --ads ${mode})
+  list(GET chest_lines 0 first)
+  string(JSON keys GET "${first}" keys)
+  if(NOT keys EQUAL 0)
+    message(FATAL_ERROR "chest ${mode}: ${keys} keys left after the chest:\n${chest_lines}")
+  endif()
+  # A box opened is a chest event with every flag 0.
+  set(zero "\",\"type\":\"int\",\"value\":0}")
+  file(STRINGS ${WORK}/chest_${mode}/analytics.jsonl chest_boxes
+       REGEX "popup_open_chest.*open${zero}.*click_video${zero}.*video_success${zero}.*video_fail${zero}")
+  list(LENGTH chest_boxes opened)
+  set(boxes 3)
+  if(mode STREQUAL "available")
+    set(boxes 5)
+  endif()
+  if(NOT opened EQUAL boxes)
+    message(FATAL_ERROR "chest ${mode}: ${opened} boxes opened, expected ${boxes}")
+  endif()
+endforeach()
