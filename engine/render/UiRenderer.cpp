@@ -93,6 +93,12 @@ void UiRenderer::ClippedRect(const engine::Rect& clip, float x0, float y0, float
 }
 
 void UiRenderer::AddQuad(const UiQuad& q) {
+    m_turn = q.turned ? &q.turn : nullptr;
+    AddQuadShape(q);
+    m_turn = nullptr;
+}
+
+void UiRenderer::AddQuadShape(const UiQuad& q) {
     const engine::Rect& r = q.screenRect;
     if (r.width <= 0.0f || r.height <= 0.0f || q.color.a <= 0.0f) {
         return;

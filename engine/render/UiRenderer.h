@@ -47,6 +47,7 @@ public:
 
 private:
     void AddQuad(const UiQuad& q);
+    void AddQuadShape(const UiQuad& q);
     void AddText(const UiTextRun& run, UiFont* font, bool wrap);
     // The laid-out lines' glyphs once, moved by `offset`, in `color`.
     void EmitGlyphs(const UiTextRun& run, const UiFontBucket& bucket, float scale, float firstBaseline, Vec2 offset,
@@ -59,7 +60,7 @@ private:
     // Rect cut to `clip` with its uv alongside; nothing when they do not overlap.
     void ClippedRect(const engine::Rect& clip, float x0, float y0, float x1, float y1, float s0, float t0, float s1,
                      float t1, const Vec4& color);
-    void Vertex(Vec2 p, Vec2 uv, const Vec4& color) { m_vertices.push_back({p, uv, color}); }
+    void Vertex(Vec2 p, Vec2 uv, const Vec4& color) { m_vertices.push_back({m_turn ? m_turn->Apply(p) : p, uv, color}); }
 
     std::vector<UiVertex> m_vertices;
     std::vector<UiBatch> m_batches;
@@ -70,6 +71,7 @@ private:
     };
     std::vector<Line> m_lines; // scratch for the run being laid out
     float m_lineStep = 0.0f;   // baseline to baseline of the run being laid out
+    const UiTurn* m_turn = nullptr;  // the quad being added is turned: its vertices go through this
     uint32_t m_quads = 0;
     uint32_t m_glyphs = 0;
 };

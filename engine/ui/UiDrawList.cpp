@@ -3,9 +3,20 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace engine {
+
+UiTurn UiTurn::ThenRotate(float radians, Vec2 pivot) const {
+    const float c = std::cos(radians), s = std::sin(radians);
+    auto rotate = [c, s](Vec2 v) { return Vec2{c * v.x - s * v.y, s * v.x + c * v.y}; };
+    UiTurn t;
+    t.x = rotate(x);
+    t.y = rotate(y);
+    t.offset = rotate(offset - pivot) + pivot;
+    return t;
+}
 
 UiDrawList& UiDrawList::Current() {
     static UiDrawList list;

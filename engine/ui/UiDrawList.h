@@ -12,6 +12,17 @@ namespace engine {
 
 class Texture;
 
+// A turn about z in screen pixels: where a point of an upright layout is drawn.
+struct UiTurn {
+    Vec2 x{1.0f, 0.0f};
+    Vec2 y{0.0f, 1.0f};
+    Vec2 offset{0.0f, 0.0f};
+
+    Vec2 Apply(Vec2 p) const { return x * p.x + y * p.y + offset; }
+    // This turn followed by a rotation of `radians` (counter-clockwise) about `pivot`.
+    UiTurn ThenRotate(float radians, Vec2 pivot) const;
+};
+
 // One image quad in screen pixels (origin bottom-left). texture == nullptr draws plain white tinted by color.
 struct UiQuad {
     Rect screenRect;
@@ -24,6 +35,8 @@ struct UiQuad {
                                       // Radial360: 0 bottom, 1 right, 2 top, 3 left (clockwise sweep)
     bool clipped = false;             // drawn only inside clip (a RectMask above it)
     Rect clip;                        // screen pixels
+    bool turned = false;              // the widget or a parent is rotated: its corners go through turn
+    UiTurn turn;                      // (layout stays upright; the clip is applied before the turn)
 };
 
 // One block of text laid out inside screenRect. text stays valid until the list is next cleared.

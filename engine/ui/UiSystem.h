@@ -7,7 +7,9 @@
 namespace engine {
 
 class Canvas;
+class Graphic;
 class UiDrawList;
+struct UiTurn;
 
 // Fills UiDrawList::Current() from the enabled canvases once per frame, after LateUpdate.
 //
@@ -31,6 +33,8 @@ public:
     void Build(UiDrawList& list);
     // Drops the labels drawn this frame, once per frame.
     void BeginGuiFrame();
+    // How the widget is turned by z rotations on it and its parents; false when it stands upright.
+    static bool TurnOf(const Graphic& g, UiTurn& out);
 
 private:
     std::vector<Canvas*> canvases_;

@@ -53,6 +53,29 @@ UiQuad Filled(int method, float amount, int origin) {
     return q;
 }
 
+TEST(UiRenderer, ATurnedQuadsCornersGoThroughItsTurn) {
+    UiDrawList list;
+    UiQuad q;
+    q.screenRect = Rect{100, 200, 100, 20};
+    q.turned = true;
+    q.turn = UiTurn{}.ThenRotate(0.5f * math::kPi, q.screenRect.center());
+    list.AddQuad(q);
+    UiQuad upright;
+    upright.screenRect = Rect{0, 0, 10, 10};
+    list.AddQuad(upright);
+    UiRenderer r;
+    r.Build(list, nullptr);
+    ASSERT_EQ(r.Vertices().size(), 12u);
+    const Bounds b = BoundsOf(r.Vertices(), 0, 6);
+    EXPECT_NEAR(b.x0, 140.0f, 1e-3f);
+    EXPECT_NEAR(b.x1, 160.0f, 1e-3f);
+    EXPECT_NEAR(b.y0, 160.0f, 1e-3f);
+    EXPECT_NEAR(b.y1, 260.0f, 1e-3f);
+    const Bounds after = BoundsOf(r.Vertices(), 6, 6);
+    EXPECT_NEAR(after.x1, 10.0f, 1e-3f) << "the turn stays with its quad";
+    EXPECT_NEAR(after.y1, 10.0f, 1e-3f);
+}
+
 TEST(UiRenderer, FillsCutTheQuadByGeometry) {
     struct Case {
         const char* name;

@@ -217,3 +217,31 @@ TEST_F(UiDraw, LongCopiedTextsStayIntact) {
 }
 
 }  // namespace
+
+// A rotation on a widget or a parent turns its quads about each pivot, the layout staying upright.
+TEST_F(UiDraw, RotationsTurnTheQuadsAboutEachPivotInnermostFirst) {
+    GameObject* arm = Box("arm", nullptr, {200, 400, 400, 40});  // screen (100, 200), pivot bottom-left
+    UiImage* tip = ImageBox("tip", arm->transform(), {360, 0, 40, 40});
+    struct Case {
+        float armDegrees, tipDegrees;
+        Vec2 centre;  // the tip's centre on screen
+    } cases[] = {
+        {0.0f, 0.0f, {290, 210}},    // upright: not turned
+        {90.0f, 0.0f, {90, 390}},    // the arm swung up about its corner
+        {90.0f, 90.0f, {90, 370}},   // and the tip turned about its own corner first
+        {-90.0f, 0.0f, {110, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.armDegrees) + " / " + std::to_string(c.tipDegrees));
+        arm->transform()->SetLocalEulerAngles({0, 0, c.armDegrees});
+        tip->transform()->SetLocalEulerAngles({0, 0, c.tipDegrees});
+        Step();
+        ASSERT_EQ(List().quads.size(), 1u);
+        const UiQuad& q = List().quads[0];
+        ExpectRect(q.screenRect, 280, 200, 20, 20);  // layout ignores the turn
+        EXPECT_EQ(q.turned, c.armDegrees != 0.0f || c.tipDegrees != 0.0f);
+        const Vec2 centre = q.turned ? q.turn.Apply(q.screenRect.center()) : q.screenRect.center();
+        EXPECT_NEAR(centre.x, c.centre.x, 0.01f);
+        EXPECT_NEAR(centre.y, c.centre.y, 0.01f);
+    }
+}

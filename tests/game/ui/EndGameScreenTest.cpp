@@ -2,6 +2,9 @@
 // what comes after it.
 #include "ScreensFixture.h"
 
+#include "engine/ui/Image.h"
+#include "engine/ui/UiDrawList.h"
+#include "engine/ui/UiSystem.h"
 #include "game/ui/EndGameScreen.h"
 
 #include <set>
@@ -75,6 +78,36 @@ TEST_F(ScreensTest, ContinueWaitsForAReadyInterstitialToClose) {
     Step();
     EXPECT_EQ(user().Gold, 550);
     EXPECT_EQ(user().CurrentLevel, 1);
+}
+
+TEST_F(ScreensTest, TheNeedleIsDrawnOverTheSectorWhoseMultipleIsOffered) {
+    LoadGameplay();
+    HoldPlayArea();
+    WinRun();
+    Lift();
+    Wait(2.5f);
+    rookmarch::ui::EndGameScreen* end = ui->endGameScreen.Get();
+    const engine::UiImage* needle = Find(kPopup + "/Multiplier/Pivot/Needle")->GetComponent<engine::UiImage>();
+    const int multiples[] = {2, 3, 5, 3, 2};
+    std::set<int> sectors;
+    for (int frame = 0; frame < 120; ++frame) {
+        Step();
+        engine::UiTurn turn;  // upright when it passes the middle
+        engine::UiSystem::TurnOf(*needle, turn);
+        const engine::Rect r = needle->GetComponent<engine::RectTransform>()->ScreenRect();
+        const engine::Vec2 tip = turn.Apply({r.x + r.width * 0.5f, r.yMax()});
+        for (int i = 0; i < 5; ++i) {
+            const engine::Rect s = Find(kPopup + "/Multiplier/X" + std::to_string(i))->GetComponent<engine::RectTransform>()->ScreenRect();
+            if (tip.x < s.x + 3.0f || tip.x > s.xMax() - 3.0f) continue;  // on a border the frame may go either way
+            EXPECT_EQ(end->xN_ads, multiples[i]) << "frame " << frame << ": the tip over sector " << i;
+            sectors.insert(i);
+        }
+    }
+    EXPECT_EQ(sectors.size(), 5u) << "the needle sweeps the whole bar";
+    // The drawn needle is the turned one.
+    size_t turned = 0;
+    for (const engine::UiQuad& q : engine::UiDrawList::Current().quads) turned += q.turned;
+    EXPECT_GE(turned, 1u);
 }
 
 TEST_F(ScreensTest, PaidVideoPaysTheNeedlesMultipleOfTheReward) {
