@@ -110,11 +110,15 @@ void AutoplayBot::Input() {
         menuFor_ = 0.0f;
         blockedFront_ = -std::numeric_limits<float>::max();
         blockedFor_ = 0.0f;
+        holdFor_ = 0.0f;
+        noHoldBefore_ = -std::numeric_limits<float>::max();
         videoTried_ = moreKeysTried_ = false;
         sinceVideo_ = 0.0f;
         finger_.Up();
         Wait(settings_.settleSeconds);
     }
+    // Sweepers are watched from the first frame on, so their swing is known when the crowd comes.
+    if (!GameplayManager::EndGame) track_.Watch();
     if (GameplayManager::EndGame) {
         End(*gm);
     } else if (GameplayManager::MainMenu) {
@@ -183,16 +187,38 @@ void AutoplayBot::Menu(GameplayManager&) {
 }
 
 void AutoplayBot::Run(GameplayManager& gm) {
+    const auto crowd = gm.GetPosXCamera();
+    float front = -std::numeric_limits<float>::max();
+    for (const Stridewell::Controller* c : gm.playersList)
+        if (c && c->state == Stridewell::State::Run) front = std::max(front, c->transform()->position().z);
+    const TrackLookahead::Plan plan = crowd ? track_.Choose(gm) : TrackLookahead::Plan{};
+    // A sweeper about to cross the crowd's way: the finger lifts short of it, the crowd watches one
+    // swing for the moment it meets the fewest, and goes then.
+    if (plan.sweepers && plan.swept > settings_.clearSwept && plan.standSafe && front >= noHoldBefore_ &&
+        (holdFor_ > 0.0f || plan.firstHit < settings_.standWithin) && Stridewell::PlayerInput::canControl) {
+        const float watch = plan.period > 0.0f ? plan.period : settings_.watchSeconds;
+        bool hold = holdFor_ < watch;
+        if (hold)
+            bestSwept_ = std::min(bestSwept_, plan.swept);
+        else
+            hold = plan.swept > bestSwept_ + settings_.goWithin && holdFor_ < 2.0f * watch;
+        if (hold) {
+            holdFor_ += engine::Time::unscaledDeltaTime();
+            finger_.Up();
+            blockedFront_ = front;
+            blockedFor_ = 0.0f;
+            return;
+        }
+    }
+    if (holdFor_ > 0.0f) noHoldBefore_ = front + settings_.holdAgainAfter;
+    holdFor_ = 0.0f;
+    bestSwept_ = 1.0f;
     if (!finger_.IsDown()) {
         finger_.Down(ScreenPoint(0.5f, 0.45f));
         return;
     }
-    const auto crowd = gm.GetPosXCamera();
     if (!crowd) return;
     // A crowd that runs but gets nowhere is held up by something: that lane is given up.
-    float front = -std::numeric_limits<float>::max();
-    for (const Stridewell::Controller* c : gm.playersList)
-        if (c && c->state == Stridewell::State::Run) front = std::max(front, c->transform()->position().z);
     if (front > blockedFront_ + 0.25f || !Stridewell::PlayerInput::canControl) {
         blockedFront_ = front;
         blockedFor_ = 0.0f;
@@ -200,7 +226,7 @@ void AutoplayBot::Run(GameplayManager& gm) {
         track_.Block(*crowd - 1.0f, *crowd + 1.0f, front - 0.5f, front + 2.0f);
         blockedFor_ = 0.0f;
     }
-    const float target = track_.ChooseX(gm);
+    const float target = plan.x;
     const float error = target - *crowd;
     float step = 0.0f;
     if (std::fabs(error) > settings_.steerDeadBand)

@@ -31,6 +31,11 @@ public:
         float settleSeconds = 0.4f;    // a look at a new screen before tapping
         float menuFadeSeconds = 2.5f;  // the menu fades in; its rows take taps once it is seen
         float noVideoSeconds = 1.5f;   // a Video press that shows nothing by then is given up
+        float clearSwept = 0.12f;      // a sweeper meeting at most this share of the crowd is run past
+        float standWithin = 0.6f;      // a stand starts when running on would meet a sweeper this soon
+        float watchSeconds = 3.4f;     // a stand watches a sweeper this long when its swing is not known
+        float goWithin = 0.05f;        // after a watched swing: go when the share is this close to its best
+        float holdAgainAfter = 4.0f;   // metres run after a stand before standing again
     };
 
     AutoplayBot(RunObserver& observer, std::function<services::AdScreen*()> adScreen, Settings settings);
@@ -68,6 +73,9 @@ private:
     float menuFor_ = 0.0f;  // seconds the menu of this run has been up
     float blockedFront_ = 0.0f;  // the crowd's front when it last moved on
     float blockedFor_ = 0.0f;
+    float holdFor_ = 0.0f;        // seconds the crowd has stood for a sweeper
+    float bestSwept_ = 1.0f;      // the least share swept seen while standing
+    float noHoldBefore_ = 0.0f;   // front the crowd must pass before it stands again
     bool videoTried_ = false;
     float sinceVideo_ = 0.0f;
     bool moreKeysTried_ = false;

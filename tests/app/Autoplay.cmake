@@ -1,7 +1,8 @@
 # The bot plays through the real screens: N JSON lines and exit 0, the bonus scene after the
-# third level, the progress record and the analytics lines left in the data directory matching
-# what the lines say, every ad mode, the same lines twice, a recorded session replayed exactly,
-# and a corrupt record played from fresh with its text kept.
+# third level, past the fourth level's swinging bar, the key chest opened, the progress record
+# and the analytics lines left in the data directory matching what the lines say, every ad mode,
+# the same lines twice, a recorded session replayed exactly, and a corrupt record played from
+# fresh with its text kept.
 # cmake -DGAME=<rookmarch> -DWORK=<scratch dir> [-DRUNS=20] -P Autoplay.cmake
 if(NOT RUNS)
   set(RUNS 20)
@@ -40,6 +41,29 @@ foreach(line IN LISTS lines)
 endforeach()
 if(NOT bonus_after_third)
   message(FATAL_ERROR "main: no bonus scene right after the third level was won:\n${lines}")
+endif()
+
+# The bot gets past the swinging bar of the fourth level (it used to walk the crowd into it every
+# run) and opens the chest when it holds three keys: keys only ever go down through the chest.
+set(furthest 0)
+set(chest_opened FALSE)
+set(previous_keys 0)
+foreach(line IN LISTS lines)
+  string(JSON level GET "${line}" level)
+  string(JSON keys GET "${line}" keys)
+  if(level GREATER furthest)
+    set(furthest ${level})
+  endif()
+  if(keys LESS previous_keys)
+    set(chest_opened TRUE)
+  endif()
+  set(previous_keys ${keys})
+endforeach()
+if(RUNS GREATER_EQUAL 20 AND furthest LESS 4)
+  message(FATAL_ERROR "main: the furthest level is index ${furthest}, the bot never won past index 3:\n${lines}")
+endif()
+if(RUNS GREATER_EQUAL 20 AND NOT chest_opened)
+  message(FATAL_ERROR "main: the keys never went down, the chest was never opened:\n${lines}")
 endif()
 
 # prefs.json holds the record the last line reports.
