@@ -187,6 +187,11 @@ TrackLookahead::Plan TrackLookahead::Choose(const managers::GameplayManager& gm)
         live_[k] = 0;
         const engine::GameObject* go = items_[k].object.Get();
         if (!go || !go->activeInHierarchy()) continue;
+        if (items_[k].kind == Kind::Recruit) {
+            // A recruit counts while it still stands waiting to be picked up.
+            const auto* c = go->GetComponent<Stridewell::Controller>();
+            if (!c || c->state != Stridewell::State::Idle) continue;
+        }
         Extent& e = extents_[k];
         if (!ExtentOf(*go, e)) continue;
         const int motion = items_[k].motion;
@@ -231,11 +236,7 @@ TrackLookahead::Plan TrackLookahead::Choose(const managers::GameplayManager& gm)
                         score -= 12.0f * near * behind;
                     }
                     break;
-                case Kind::Recruit: {
-                    const auto* c = item.object.Get()->GetComponent<Stridewell::Controller>();
-                    if (c && c->state == Stridewell::State::Idle) score += 3.0f * near * Gauss(x - cx, 1.2f);
-                    break;
-                }
+                case Kind::Recruit: score += 3.0f * near * Gauss(x - cx, 1.2f); break;
                 case Kind::Key: score += keyPull * near * Gauss(x - cx, keyWidth); break;
                 case Kind::Jump: score += 8.0f * near * Gauss(x - cx, 1.0f); break;
                 case Kind::Gate:
