@@ -15,9 +15,7 @@ namespace rookmarch::ui {
 namespace {
 // The bar's share at which the run is marked as under way (pictures of the HUD are taken there).
 constexpr float kRunMoment = 0.25f;
-}  // namespace
 
-namespace {
 const managers::UserData* Record() {
     managers::DataManager* data = managers::DataManager::Instance.Get();
     return data ? &data->userData() : nullptr;
