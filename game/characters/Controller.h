@@ -6,6 +6,7 @@
 namespace Stridewell {
 
 class Character;
+class CharacterAnimator;
 class PlayerController;
 
 // The fighter base: combat numbers, state and the operations the motor, other fighters and the
@@ -20,6 +21,9 @@ public:
 
     // Jump request; the crowd member copies it into the motor's jump input every frame.
     bool Jump() const { return jump_; }
+
+    // The motor's animation driver, or null before the motor woke or on a body without one.
+    CharacterAnimator* Anim() const;
 
     // The controller as a crowd member, or null for opponents.
     Stridewell::PlayerController* AsPlayerController() const { return playerController_; }

@@ -185,7 +185,7 @@ void PlayerController::Move(const Vec3& input) {
 
 void PlayerController::CheckAttack() {
     if (state != State::Attack_2) return;
-    CharacterAnimator* anim = Character ? Character->CharacterAnim() : nullptr;
+    CharacterAnimator* anim = Anim();
     bool attacking = false;
     if (target) {
         const float d2 = math::SqrMagnitude(target->transform()->position() - transform()->position());
@@ -200,7 +200,7 @@ void PlayerController::CheckAttack() {
 
 void PlayerController::GoToCastle() {
     if (state == State::GoToCastle && !onCastle) {
-        if (CharacterAnimator* anim = Character ? Character->CharacterAnim() : nullptr) anim->EndAttack();
+        if (CharacterAnimator* anim = Anim()) anim->EndAttack();
         const GameplayManager* gm = GameplayManager::Instance.Get();
         rookmarch::managers::ICastleArea* castle = gm ? gm->castleArea : nullptr;
         engine::Transform* down = castle ? castle->DownPosition() : nullptr;
@@ -316,7 +316,7 @@ void PlayerController::TakeDamage() {
 }
 
 void PlayerController::Win() {
-    if (CharacterAnimator* anim = Character ? Character->CharacterAnim() : nullptr) anim->Win();
+    if (CharacterAnimator* anim = Anim()) anim->Win();
 }
 
 }  // namespace Stridewell

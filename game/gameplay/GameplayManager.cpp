@@ -226,7 +226,7 @@ void GameplayManager::SetPlayerState(State state) {
 void GameplayManager::PlayerUpgrade(int index) {
     EffectManager* fx = EffectManager::Instance.Get();
     for (Controller* p : playersList) {
-        if (Stridewell::CharacterAnimator* anim = p->Character ? p->Character->CharacterAnim() : nullptr)
+        if (Stridewell::CharacterAnimator* anim = p->Anim())
             anim->UpgradeAnim(index);
         if (fx) fx->SpawnUpgradeCharacterEffect(p->transform()->position());
     }

@@ -30,14 +30,6 @@ using Stridewell::PlayerController;
 using Stridewell::State;
 namespace math = engine::math;
 
-namespace {
-
-Stridewell::CharacterAnimator* AnimOf(const Stridewell::Controller* c) {
-    return c && c->Character ? c->Character->CharacterAnim() : nullptr;
-}
-
-}  // namespace
-
 // ---- the first frame ---------------------------------------------------------------------------
 
 void BossController::Start() {
@@ -82,7 +74,7 @@ void BossController::OnCharacterUpdate() {
         Stridewell::Controller* nearest = gm->GetClosestPlayer(transform()->position());
         target = nearest ? nearest->AsPlayerController() : nullptr;
     }
-    Stridewell::CharacterAnimator* anim = AnimOf(this);
+    Stridewell::CharacterAnimator* anim = Anim();
     const PlayerController* t = target.Get();
     if (!t) {
         SetBarShown(false);
@@ -162,7 +154,7 @@ void BossController::Death() {
 }
 
 void BossController::Win() {
-    if (Stridewell::CharacterAnimator* a = AnimOf(this)) a->Win();
+    if (Stridewell::CharacterAnimator* a = Anim()) a->Win();
     // The crowd is lost: what this attempt took off is kept now, not only when the scene goes,
     // so an app closed on the end-of-run screen keeps it too.
     if (loaded_)

@@ -29,14 +29,6 @@ using Stridewell::PlayerController;
 using Stridewell::State;
 namespace math = engine::math;
 
-namespace {
-
-Stridewell::CharacterAnimator* AnimOf(const Stridewell::Controller* c) {
-    return c && c->Character ? c->Character->CharacterAnim() : nullptr;
-}
-
-}  // namespace
-
 // ---- waking and the first frame ----------------------------------------------------------------
 
 void EnemyController::Init() {
@@ -145,8 +137,8 @@ void EnemyController::CheckAttack() {
         const float d2 = math::SqrMagnitude(t->transform()->position() - transform()->position());
         bool attacking = false;
         if (d2 < kDuelRangeSqr && state == State::Attack_2) {
-            if (Stridewell::CharacterAnimator* a = AnimOf(this)) a->BeginAttack();
-            if (Stridewell::CharacterAnimator* a = AnimOf(t)) a->BeginAttack();
+            if (Stridewell::CharacterAnimator* a = Anim()) a->BeginAttack();
+            if (Stridewell::CharacterAnimator* a = t->Anim()) a->BeginAttack();
             attacking = true;
         }
         if (d2 < kContactRangeSqr) {
@@ -160,8 +152,8 @@ void EnemyController::CheckAttack() {
         }
         if (attacking) return;
     }
-    if (Stridewell::CharacterAnimator* a = AnimOf(this)) a->EndAttack();
-    if (Stridewell::CharacterAnimator* a = AnimOf(t)) a->EndAttack();
+    if (Stridewell::CharacterAnimator* a = Anim()) a->EndAttack();
+    if (Stridewell::CharacterAnimator* a = t ? t->Anim() : nullptr) a->EndAttack();
 }
 
 void EnemyController::CanonMode() {
@@ -205,7 +197,7 @@ void EnemyController::Death() {
 }
 
 void EnemyController::Win() {
-    if (Stridewell::CharacterAnimator* a = AnimOf(this)) a->Win();
+    if (Stridewell::CharacterAnimator* a = Anim()) a->Win();
 }
 
 void EnemyController::OnControllerColliderHit(const engine::ControllerColliderHit& hit) {
