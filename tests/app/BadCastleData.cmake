@@ -3,24 +3,7 @@
 # cmake -DGAME=<rookmarch> -DASSETS=<assets dir> -DWORK=<scratch dir> -P BadCastleData.cmake
 set(record "{\"version\":1,\"values\":{\"USER_DATA\":{\"string\":\"{\\\"CurrentLevel\\\":0,\\\"CurrentCountEnemies\\\":3,\\\"CurrentBossArmor\\\":120,\\\"Gold\\\":777}\"}}}")
 
-function(expect_refusal name pattern)
-  file(MAKE_DIRECTORY ${WORK}/${name}/data)
-  file(WRITE ${WORK}/${name}/data/prefs.json "${record}")
-  execute_process(
-    COMMAND ${GAME} --headless --max-frames 30 --fixed-dt 0.02 --scene gameplay
-            --assets ${WORK}/${name}/assets --data-dir ${WORK}/${name}/data
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(rc EQUAL 0)
-    message(FATAL_ERROR "${name}: the broken castle started (exit 0)")
-  endif()
-  if(NOT err MATCHES "${pattern}")
-    message(FATAL_ERROR "${name}: message does not name the place (${pattern}): ${err}")
-  endif()
-  file(READ ${WORK}/${name}/data/prefs.json after)
-  if(NOT after STREQUAL record)
-    message(FATAL_ERROR "${name}: the progress record changed: ${after}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ExpectRefusal.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 foreach(name no_area no_spots no_boss missile_without_blast)
@@ -30,18 +13,18 @@ endforeach()
 # Level 0 ends at the keep; here it has lost its castle behaviour.
 file(WRITE ${WORK}/no_area/assets/templates/modules/castle_keep.json
   "{\"name\": \"castle_keep\", \"components\": [{\"type\": \"rookmarch.controller.TileMap\", \"length\": 18}]}\n")
-expect_refusal(no_area "templates/modules/castle_keep.json.*CastleArea")
+expect_refusal(no_area gameplay "templates/modules/castle_keep.json.*CastleArea")
 
 # The keep's castle without a single garrison spot.
 file(READ ${WORK}/no_spots/assets/templates/modules/castle_keep.json keep)
 string(REGEX REPLACE "\"spawnPositions\": \\[[^]]*\\]" "\"spawnPositions\": []" keep "${keep}")
 file(WRITE ${WORK}/no_spots/assets/templates/modules/castle_keep.json "${keep}")
-expect_refusal(no_spots "templates/modules/castle_keep.json: at CastleArea\\.spawnPositions")
+expect_refusal(no_spots gameplay "templates/modules/castle_keep.json: at CastleArea\\.spawnPositions")
 
 # Level 0 made a boss level whose boss is not among the configuration's boss templates.
 set(boss_row "[{\"level\": 0, \"type\": 1, \"id_boss\": 5, \"level_boss\": 0, \"sum_boss\": 1, \"id_crept\": 0, \"level_crept\": 0, \"sum_crept\": 6}]\n")
 file(WRITE ${WORK}/no_boss/assets/tables/levels_boss.json "${boss_row}")
-expect_refusal(no_boss "tables/levels_boss.json: at \\[0\\]\\.id_boss.*outside bossPrefabs")
+expect_refusal(no_boss gameplay "tables/levels_boss.json: at \\[0\\]\\.id_boss.*outside bossPrefabs")
 
 # Level 0 given the magic boss, whose missile has lost its blast collider.
 string(REPLACE "\"id_boss\": 5" "\"id_boss\": 1" mage_row "${boss_row}")
@@ -50,4 +33,4 @@ file(READ ${WORK}/missile_without_blast/assets/templates/bosses/missile_fire.jso
 string(REPLACE "engine.SphereCollider" "engine.BoxCollider" missile "${missile}")
 string(REPLACE "\"radius\": 1.6," "" missile "${missile}")
 file(WRITE ${WORK}/missile_without_blast/assets/templates/bosses/missile_fire.json "${missile}")
-expect_refusal(missile_without_blast "templates/bosses/missile_fire.json.*SphereCollider")
+expect_refusal(missile_without_blast gameplay "templates/bosses/missile_fire.json.*SphereCollider")

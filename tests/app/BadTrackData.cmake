@@ -3,24 +3,7 @@
 # cmake -DGAME=<rookmarch> -DASSETS=<assets dir> -DWORK=<scratch dir> -P BadTrackData.cmake
 set(record "{\"version\":1,\"values\":{\"USER_DATA\":{\"string\":\"{\\\"CurrentLevel\\\":0,\\\"CurrentKeys\\\":2,\\\"Gold\\\":777}\"}}}")
 
-function(expect_refusal name pattern)
-  file(MAKE_DIRECTORY ${WORK}/${name}/data)
-  file(WRITE ${WORK}/${name}/data/prefs.json "${record}")
-  execute_process(
-    COMMAND ${GAME} --headless --max-frames 30 --fixed-dt 0.02 --scene gameplay
-            --assets ${WORK}/${name}/assets --data-dir ${WORK}/${name}/data
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(rc EQUAL 0)
-    message(FATAL_ERROR "${name}: the broken track started (exit 0)")
-  endif()
-  if(NOT err MATCHES "${pattern}")
-    message(FATAL_ERROR "${name}: message does not name the place (${pattern}): ${err}")
-  endif()
-  file(READ ${WORK}/${name}/data/prefs.json after)
-  if(NOT after STREQUAL record)
-    message(FATAL_ERROR "${name}: the progress record changed: ${after}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ExpectRefusal.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 foreach(name bad_id empty_row no_tilemap)
@@ -30,13 +13,13 @@ endforeach()
 # A module id past the end of gameConfig.json's modules.
 file(WRITE ${WORK}/bad_id/assets/tables/levels.json
   "[{\"Level\": 1, \"Module_1\": 0, \"Module_2\": 40, \"Module_3\": 0}]\n")
-expect_refusal(bad_id "tables/levels.json.*\\[0\\]\\.Module_2.*module id 40 is outside modules")
+expect_refusal(bad_id gameplay "tables/levels.json.*\\[0\\]\\.Module_2.*module id 40 is outside modules")
 
 # A run level without modules.
 file(WRITE ${WORK}/empty_row/assets/tables/levels.json "[{\"Level\": 1}]\n")
-expect_refusal(empty_row "tables/levels.json.*\\[0\\].*at least one module")
+expect_refusal(empty_row gameplay "tables/levels.json.*\\[0\\].*at least one module")
 
 # A module template that lost its TileMap.
 file(WRITE ${WORK}/no_tilemap/assets/templates/modules/module_recruits_open.json
   "{\"name\": \"module_recruits_open\", \"children\": []}\n")
-expect_refusal(no_tilemap "templates/modules/module_recruits_open.json.*TileMap")
+expect_refusal(no_tilemap gameplay "templates/modules/module_recruits_open.json.*TileMap")
