@@ -87,10 +87,24 @@ void Character::SetControlRotation(const Vec2& controlRotation) {
     _controlRotation.y = std::fmod(controlRotation.y, 360.0f);
 }
 
+bool Character::SettingsAreFinite() const {
+    const Stridewell::MovementSettings& m = MovementSettings;
+    const Stridewell::GravitySettings& g = GravitySettings;
+    const Stridewell::RotationSettings& r = RotationSettings;
+    return std::isfinite(m.MaxHorizontalSpeed) && std::isfinite(m.JumpSpeed) && std::isfinite(m.JumpAbortSpeed) &&
+           std::isfinite(g.Gravity) && std::isfinite(g.GroundedGravity) && std::isfinite(g.MaxFallSpeed) &&
+           std::isfinite(r.MinRotationSpeed) && std::isfinite(r.MaxRotationSpeed);
+}
+
 void Character::UpdateState() {
     const float dt = engine::Time::deltaTime();
-    UpdateHorizontalSpeed(dt);
-    UpdateVerticalSpeed(dt);
+    // A speed stepped towards a target that is not a number walks off for good (MoveTowards never
+    // arrives), and the fighter would run backwards long after the setting is mended. Such a step
+    // keeps the speeds the last good one left.
+    if (AcceptInput(SettingsAreFinite(), BadInput::Settings, "the movement step (its settings)")) {
+        UpdateHorizontalSpeed(dt);
+        UpdateVerticalSpeed(dt);
+    }
 
     const Vec3 movement = GetMovementDirection() * _horizontalSpeed + math::kUp * _verticalSpeed;
     if (_characterController) _characterController->Move(movement * dt);
@@ -153,6 +167,9 @@ void Character::Orient(const Vec3& horizontalMovement) {
         debugTo_ = debugFrom_ + horizontalMovement * 10.0f;
     }
     if (RotationSettings.OrientRotationToMovement() && math::SqrMagnitude(horizontalMovement) > 0.0f) {
+        // A turn rate that is not a number would leave a rotation that is not one; keep facing.
+        if (!std::isfinite(RotationSettings.MinRotationSpeed) || !std::isfinite(RotationSettings.MaxRotationSpeed))
+            return;
         const float dt = engine::Time::deltaTime();
         const float speed =
             math::Lerp(RotationSettings.MaxRotationSpeed, RotationSettings.MinRotationSpeed, math::Clamp01(dt * 10.0f));

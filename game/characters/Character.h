@@ -75,8 +75,10 @@ public:
 
 private:
     // The calls that take numbers from outside; each reports its first bad value once.
-    enum class BadInput { Movement, ControlRotation, Orientation, Count };
+    enum class BadInput { Movement, ControlRotation, Orientation, Settings, Count };
     bool AcceptInput(bool finite, BadInput kind, const char* call);
+    // The tuning numbers the step reads; a tool or a debug panel may write them at run time.
+    bool SettingsAreFinite() const;
     bool IsIdleCrowdMember() const;
     void UpdateState();
     void UpdateHorizontalSpeed(float dt);

@@ -330,11 +330,13 @@ TEST_F(MotorTwoStepsPerFrameTest, SpeedAndTurningFollowThePhysicsStepNotTheFrame
 
 namespace {
 
-// A bad number handed to the motor by a controller, after the fighter has been running.
+// A bad number handed to the motor by a controller, or written into its settings at run time,
+// after the fighter has been running.
 struct BadCallCase {
     const char* name;
     void (*call)(Character&);
     bool faceControlYaw;  // else the body turns to the movement
+    void (*mend)(Character&) = nullptr;  // puts a poisoned setting right again
 };
 
 class MotorBadNumberTest : public MotorTest, public ::testing::WithParamInterface<BadCallCase> {};
@@ -368,10 +370,14 @@ TEST_P(MotorBadNumberTest, IsIgnoredOnceLoggedAndTheFighterRunsOn) {
     EXPECT_NEAR(p.z - zBefore, 30 * 8.0f * kStep, 0.05f);
     EXPECT_NEAR(p.x, 0.0f, 1e-3f);
 
-    // And the capsule still takes every later move.
+    // Once a setting is mended, nothing of the bad value is left: the capsule takes every later
+    // move at the top speed.
+    if (GetParam().mend) GetParam().mend(*motor);
     motor->SetMovementInput({1, 0, 0});
     Step(20);
     EXPECT_GT(motor->transform()->position().x, 1.0f);
+    EXPECT_NEAR(motor->HorizontalSpeed(), 8.0f, 1e-4f);
+    EXPECT_GT(motor->HorizontalVelocity().x, 7.9f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -380,5 +386,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCallCase{"InfiniteMovement", [](Character& m) { m.SetMovementInput({0, 0, kInf}); }, false},
                       BadCallCase{"NaNControlRotation", [](Character& m) { m.SetControlRotation({0, kNaN}); }, true},
                       BadCallCase{"NaNOrientation",
-                                  [](Character& m) { m.OrientToTargetRotation({kNaN, 0, kNaN}); }, false}),
+                                  [](Character& m) { m.OrientToTargetRotation({kNaN, 0, kNaN}); }, false},
+                      BadCallCase{"NaNTopSpeed", [](Character& m) { m.MovementSettings.MaxHorizontalSpeed = kNaN; },
+                                  false, [](Character& m) { m.MovementSettings.MaxHorizontalSpeed = 8.0f; }},
+                      BadCallCase{"NaNGravity", [](Character& m) { m.GravitySettings.Gravity = kNaN; }, false,
+                                  [](Character& m) { m.GravitySettings.Gravity = 20.0f; }},
+                      BadCallCase{"NaNTurnRate", [](Character& m) { m.RotationSettings.MaxRotationSpeed = kNaN; },
+                                  false, [](Character& m) { m.RotationSettings.MaxRotationSpeed = 1200.0f; }}),
     [](const auto& info) { return std::string(info.param.name); });
