@@ -180,7 +180,9 @@ std::vector<Controller*> GameplayManager::GetAllPlayerInRadius(const engine::Vec
     std::vector<Controller*> result;
     const float r2 = radius * radius;
     for (Controller* p : playersList) {
-        if (SqrDistance(p->transform()->position(), pos) < r2) result.push_back(p);
+        if (SqrDistance(p->transform()->position(), pos) >= r2) continue;
+        result.push_back(p);
+        // Counted only as one is added: with no limit (<= 0) the count never matches.
         if (static_cast<int>(result.size()) == totalDamage) break;
     }
     return result;

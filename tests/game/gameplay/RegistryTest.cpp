@@ -95,14 +95,30 @@ TEST_F(RegistryTest, ClosestSearchesFilterByStateAndKeepTheEarlierOnTies) {
 }
 
 TEST_F(RegistryTest, PlayersInRadiusStopAtTheDamageCountAndExcludeTheRim) {
+    // Members at x = 0, 0.5, 1, 1.5, 2 and 3, listed in that order.
     for (int i = 0; i < 5; ++i) gm->AddPlayer(MakeFighter({static_cast<float>(i) * 0.5f, 0, 0}));
-    Fighter* rim = MakeFighter({3, 0, 0});
-    gm->AddPlayer(rim);
-    const struct { int totalDamage; size_t expected; } cases[] = {{2, 2}, {0, 5}, {-1, 5}, {9, 5}};
+    gm->AddPlayer(MakeFighter({3, 0, 0}));
+    const struct {
+        float x;  // centre (x, 0, 0)
+        float radius;
+        int totalDamage;
+        std::vector<size_t> expected;  // indices into playersList
+    } cases[] = {
+        {0.0f, 3.0f, 2, {0, 1}},
+        {0.0f, 3.0f, 0, {0, 1, 2, 3, 4}},  // the one at 3 is on the rim
+        {0.0f, 3.0f, -1, {0, 1, 2, 3, 4}},
+        {0.0f, 3.0f, 9, {0, 1, 2, 3, 4}},
+        // The first listed members out of reach: no limit still means everyone in range.
+        {3.0f, 2.2f, 0, {2, 3, 4, 5}},
+        {3.0f, 2.2f, -1, {2, 3, 4, 5}},
+        {3.0f, 2.2f, 2, {2, 3}},
+        {9.0f, 1.0f, 0, {}},
+    };
     for (const auto& c : cases) {
-        const auto hit = gm->GetAllPlayerInRadius({0, 0, 0}, 3.0f, c.totalDamage);
-        ASSERT_EQ(hit.size(), c.expected) << "totalDamage " << c.totalDamage;
-        for (size_t i = 0; i < hit.size(); ++i) EXPECT_EQ(hit[i], gm->playersList[i]);
+        const auto hit = gm->GetAllPlayerInRadius({c.x, 0, 0}, c.radius, c.totalDamage);
+        std::vector<Stridewell::Controller*> expected;
+        for (size_t i : c.expected) expected.push_back(gm->playersList[i]);
+        EXPECT_EQ(hit, expected) << "centre x " << c.x << ", radius " << c.radius << ", totalDamage " << c.totalDamage;
     }
 }
 
