@@ -113,16 +113,13 @@ void BossController::OnAttackEvent() {
                 missile = engine::Instantiate(config.missileFire.Get())->GetComponent<MissileFire>();
             }
             missile->gameObject()->SetActive(true);
-            // The damage lands with the missile: only if the boss still stands, and only on a
-            // victim still inside the blast where it strikes.
+            // The damage lands with the missile, on the member chosen now wherever it has run
+            // since, and only if the boss still stands; a dead victim ignores it by itself.
             missile->Fire(victim->transform()->position(),
-                          [boss = engine::Ref<BossController>(this), hit = engine::Ref<Stridewell::Controller>(victim),
-                           shot = engine::Ref<MissileFire>(missile)] {
+                          [boss = engine::Ref<BossController>(this), hit = engine::Ref<Stridewell::Controller>(victim)] {
                               BossController* b = boss.Get();
                               Stridewell::Controller* v = hit.Get();
-                              MissileFire* m = shot.Get();
-                              if (!b || b->death || !v || !m) return;
-                              if (m->Reaches(v->transform()->position())) v->ReceiveDamage(b->damage);
+                              if (b && !b->death && v) v->ReceiveDamage(b->damage);
                           });
         }
     }

@@ -31,7 +31,6 @@ void MissileFire::Fire(const engine::Vec3& target, std::function<void()> complet
 }
 
 engine::Coroutine MissileFire::fireloop(engine::Vec3 target, std::function<void()> complete) {
-    impact_ = target;
     transform()->SetPosition({target.x + kLaunchSide, target.y + kLaunchHeight, target.z});
     if (engine::ParticleSystem* fx = missileFx.Get()) fx->Play();
     engine::Tweens::Move(transform(), target, kFlightSeconds)
@@ -60,11 +59,6 @@ float MissileFire::BlastRadius() const {
     if (!sphere) return 0.0f;
     const engine::Vec3 s = glm::abs(transform()->lossyScale());
     return sphere->radius * std::max({s.x, s.y, s.z});
-}
-
-bool MissileFire::Reaches(const engine::Vec3& point) const {
-    const float r = BlastRadius();
-    return engine::math::SqrMagnitude(point - impact_) <= r * r;
 }
 
 void MissileFire::CheckTemplate(const rookmarch::util::TemplateRef& missile) {

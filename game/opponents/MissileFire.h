@@ -18,7 +18,8 @@ struct TemplateRef;
 
 // One missile of the magic boss: drops onto a point from above and to the side, explodes there,
 // reports the impact through its completion action and goes back to the type-keyed pool. Its
-// sphere collider (a trigger on "IgnoreCollision") is the blast: what the impact can reach.
+// sphere collider (a trigger on "IgnoreCollision") is the blast; the caller decides what the
+// impact does.
 class MissileFire : public engine::Behaviour {
 public:
     static constexpr float kFlightSeconds = 0.5f;
@@ -34,11 +35,8 @@ public:
     // may be empty; it runs once, at impact.
     void Fire(const engine::Vec3& target, std::function<void()> complete);
 
-    // Radius of the blast (the sphere collider, scaled), and whether a point is inside the blast
-    // of the last launch.
+    // Radius of the blast (the sphere collider, scaled): the size of the explosion.
     float BlastRadius() const;
-    bool Reaches(const engine::Vec3& point) const;
-    const engine::Vec3& impactPoint() const { return impact_; }
 
     // A missile template must load and carry this behaviour and its blast collider; throws
     // engine::DataError naming the file otherwise.
@@ -46,6 +44,4 @@ public:
 
 private:
     engine::Coroutine fireloop(engine::Vec3 target, std::function<void()> complete);
-
-    engine::Vec3 impact_{0.0f};
 };

@@ -157,7 +157,7 @@ TEST_F(BossTest, StrikesOfTheBattleComeFromTheAttackClipAndNeverHurtMoreThanThei
     EXPECT_GE(strikes, 2);
 }
 
-TEST_F(BossTest, MissilesLandOnlyOnVictimsStillInsideTheirBlastAndComeBackToThePool) {
+TEST_F(BossTest, MissilesHitTheMembersChosenAtLaunchWhereverTheyRanAndComeBackToThePool) {
     BossController* boss = LoadBoss(kMage);
     ASSERT_NE(boss, nullptr);
     ASSERT_EQ(boss->bossType, BossController::BossType::Magic);
@@ -165,7 +165,7 @@ TEST_F(BossTest, MissilesLandOnlyOnVictimsStillInsideTheirBlastAndComeBackToTheP
     ObjectPool::Clear();
     const float r = boss->radiusDamage;
     const Vec3 at = Outside();
-    // Target, two more inside the strike, one that will run, one outside the strike.
+    // Target, two more inside the strike, one that will run far from its missile, one outside.
     Arrange(at, {{0, 0, 0}, {r * 0.5f, 0, 0}, {-r * 0.5f, 0, 0}, {0, 0, r * 0.6f}, {0, 0, -r * 1.5f}});
     boss->target = gm->playersList[0]->AsPlayerController();
     boss->totalDamage = 4;
@@ -188,7 +188,8 @@ TEST_F(BossTest, MissilesLandOnlyOnVictimsStillInsideTheirBlastAndComeBackToTheP
     EXPECT_EQ(Armors(crowd), before);  // still in the air
     Step(2);
     const std::vector<int> after = Armors(crowd);
-    const bool hit[] = {true, true, true, false, false};
+    // The one that ran is hit all the same: the missile was meant for it.
+    const bool hit[] = {true, true, true, true, false};
     for (size_t i = 0; i < crowd.size(); ++i) EXPECT_EQ(before[i] - after[i], hit[i] ? boss->damage : 0) << "member " << i;
     for (MissileFire* m : missiles) EXPECT_TRUE(m->explositionFx->gameObject()->activeSelf());
 
