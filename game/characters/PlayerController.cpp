@@ -270,10 +270,7 @@ void PlayerController::OnControllerColliderHit(const engine::ControllerColliderH
         if (fx) fx->SpawnJumpSound(self);
     } else if (go->CompareTag("Key") && go->activeInHierarchy()) {
         // A key several members bump in one step is taken by the first; it is gone for the rest.
-        if (DataManager* data = DataManager::Instance.Get()) {
-            data->userData().CurrentKeys = std::min(kMaxKeys, data->userData().CurrentKeys + 1);
-            data->SaveUserData();
-        }
+        if (DataManager* data = DataManager::Instance.Get()) data->AddKey();
         go->SetActive(false);
         if (rookmarch::managers::IRunScreens* screens = rookmarch::managers::IRunScreens::Current()) screens->UpdateKeys();
         if (fx) fx->SpawnKeySound(self);

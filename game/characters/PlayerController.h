@@ -24,7 +24,6 @@ public:
     static constexpr float kAttackRangeSqr = 20.0f;  // attack animation within about 4.47 units
     static constexpr float kStopRangeSqr = 1.0f;     // stand and face the target within 1 unit
     static constexpr float kObstacleEffectHeight = 2.6f;
-    static constexpr int kMaxKeys = 3;
 
     bool idleDie = false;                   // dies on obstacles while still idle
     float ControlRotationSensitivity = 3.0f;

@@ -79,7 +79,10 @@ void DataManager::LoadUserData() {
                       read.problem, key);
 }
 
-void DataManager::SaveUserData() { engine::Prefs::Instance().SetString(PrefsKeys::kUserData, UserDataToJson(userData_)); }
+void DataManager::SaveUserData() {
+    engine::Prefs::Instance().SetString(PrefsKeys::kUserData, UserDataToJson(userData_));
+    ++userDataSaves_;
+}
 
 void DataManager::AddGold(int _gold) {
     userData_.Gold = SaturatingAdd(userData_.Gold, _gold);
@@ -87,15 +90,51 @@ void DataManager::AddGold(int _gold) {
     SaveUserData();
 }
 
-void DataManager::TryUpLevel() {
+bool DataManager::AdvanceLevel() {
     if (userData_.CurrentBonusLevel == -1) {
-        if (userData_.CurrentLevel >= static_cast<int>(rawLevels_.size()) - 1) return;  // the last level stays
+        if (userData_.CurrentLevel >= static_cast<int>(rawLevels_.size()) - 1) return false;  // the last level stays
         userData_.CurrentLevel = SaturatingAdd(userData_.CurrentLevel, 1);
         if (userData_.CurrentLevel % 3 == 0) userData_.CurrentBonusLevel = 0;
         if (AnalyticsManager* a = Analytics()) a->PushLevelMapProperty(userData_.CurrentLevel);
     } else {
         userData_.CurrentBonusLevel = -1;
     }
+    return true;
+}
+
+void DataManager::TryUpLevel() {
+    if (AdvanceLevel()) SaveUserData();
+}
+
+void DataManager::CollectReward(bool isWin, int gold) {
+    if (isWin) AdvanceLevel();
+    userData_.Gold = SaturatingAdd(userData_.Gold, gold);
+    // One write for the whole payout: a crash cannot leave the level advanced and the gold unpaid.
+    SaveUserData();
+    UpdateGoldCallback.Invoke(userData_.Gold);
+}
+
+bool DataManager::AddKey() {
+    const bool counted = userData_.CurrentKeys < kMaxKeys;
+    if (counted) userData_.CurrentKeys = std::max(userData_.CurrentKeys, 0) + 1;
+    SaveUserData();
+    return counted;
+}
+
+bool DataManager::SpendKey() {
+    if (userData_.CurrentKeys <= 0) return false;
+    userData_.CurrentKeys -= 1;
+    SaveUserData();
+    return true;
+}
+
+void DataManager::SetKeys(int count) {
+    userData_.CurrentKeys = std::clamp(count, 0, kMaxKeys);
+    SaveUserData();
+}
+
+void DataManager::FinishTutorial() {
+    userData_.tut = false;
     SaveUserData();
 }
 

@@ -39,6 +39,9 @@ public:
     std::string levelConfigJson = "tables/levels.json";           // asset path of the level table
     std::string levelBossConfigJson = "tables/levels_boss.json";  // asset path of the boss-level table
 
+    // Game code outside this manager reads the record here and changes it only through the named
+    // operations below, each of which saves; the writable reference is for setting a record up
+    // (tests, tools, a level tried for one run).
     UserData& userData() { return userData_; }
     const UserData& userData() const { return userData_; }
     const std::vector<std::vector<int>>& levelConfigs() const { return levelConfigs_; }
@@ -57,8 +60,22 @@ public:
     // Progress record.
     void LoadUserData();
     void SaveUserData();
+    // Writes of the record since this manager woke: each is a whole file written and synced.
+    int userDataSaves() const { return userDataSaves_; }
     void AddGold(int _gold);
     void TryUpLevel();
+    // The end-of-run reward collected: after a win the level advances as TryUpLevel does, then
+    // `gold` is paid; the record is saved once for both, then UpdateGoldCallback hears the balance.
+    void CollectReward(bool isWin, int gold);
+    // A key picked up on the track: one more, at most kMaxKeys; saved either way. False when the
+    // set was already full.
+    bool AddKey();
+    // A key spent on a chest box. False (and nothing saved) when none is held.
+    bool SpendKey();
+    // Keys set outright (a rewarded video on the chest), kept within 0..kMaxKeys.
+    void SetKeys(int count);
+    // The upgrade tutorial is over for good (done, or skipped past its level).
+    void FinishTutorial();
     int GetCurrentEnemiesCount();
     void SetCurrentEnemiesCount(int count);
     int GetCurrentBossArmor(int maxArmor);
@@ -100,6 +117,8 @@ public:
 private:
     enum class UpgradeKind { Attack, Defend, Gold };
     bool Upgrade(UpgradeKind kind, bool free);
+    // TryUpLevel's change without its save; false when nothing changed (the last level stays).
+    bool AdvanceLevel();
     void TurnFlag(const char* key);
     bool IsOn(const char* key) const;
 
@@ -109,6 +128,7 @@ private:
     std::vector<LevelConfig> rawLevels_;
     std::vector<LevelBossConfig> rawLevelBoss_;
     RuntimeData runtimeData_;
+    int userDataSaves_ = 0;
 };
 
 }  // namespace rookmarch::managers

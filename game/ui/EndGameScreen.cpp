@@ -191,8 +191,7 @@ bool EndGameScreen::Collect(int amount) {
     collected_ = true;
     managers::DataManager* data = Data();
     if (!data) return true;
-    if (isWin) data->TryUpLevel();
-    data->AddGold(amount);
+    data->CollectReward(isWin, amount);
     return true;
 }
 

@@ -85,10 +85,8 @@ bool RewardScreen::CanOpen() const {
 
 void RewardScreen::OpenBox() {
     managers::DataManager* data = Data();
-    if (!data || data->userData().CurrentKeys <= 0) return;
-    int& held = data->userData().CurrentKeys;
-    held -= 1;
-    data->SaveUserData();
+    if (!data || !data->SpendKey()) return;
+    const int held = data->userData().CurrentKeys;
     if (held < static_cast<int>(keys.size()))
         if (engine::UiImage* image = keys[static_cast<size_t>(held)].Get()) image->gameObject()->SetActive(false);
     if (held == 0) {
@@ -107,8 +105,7 @@ void RewardScreen::OnClick_GetKeys() {
             RewardScreen* chest = self.Get();
             managers::DataManager* data = Data();
             if (!chest || !data) return;
-            data->userData().CurrentKeys = kKeysPerVideo;
-            data->SaveUserData();
+            data->SetKeys(kKeysPerVideo);
             if (chest->IsCleanAllBoxs()) chest->OnClick_Close();
             else chest->OnReset();
             LogChest(0, 0, 1, 0);

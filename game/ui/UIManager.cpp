@@ -73,17 +73,14 @@ void UIManager::Start() {
 void UIManager::CheckTut() {
     DataManager* data = DataManager::Instance.Get();
     if (!data) return;
-    UserData& user = data->userData();
+    const UserData& user = data->userData();
     Show(btns, user.CurrentLevel != 0);
     if (user.CurrentLevel == 1 && user.tut) {
         // The overlay asks for an upgrade first: "hold to run" would contradict it under the dim.
         Show(tutorialScreen, true);
         Show(tut, false);
     }
-    if (user.CurrentLevel >= 2 && user.tut) {
-        user.tut = false;
-        data->SaveUserData();
-    }
+    if (user.CurrentLevel >= 2 && user.tut) data->FinishTutorial();
 }
 
 void UIManager::OnPointerDown() {
@@ -129,10 +126,7 @@ void UIManager::OffTut() {
         tutorial->gameObject()->SetActive(false);
     }
     if (GameplayManager::MainMenu && !GameplayManager::EndGame) Show(tut, true);
-    if (DataManager* data = DataManager::Instance.Get()) {
-        data->userData().tut = false;
-        data->SaveUserData();
-    }
+    if (DataManager* data = DataManager::Instance.Get()) data->FinishTutorial();
 }
 
 void UIManager::UpdateProcess(float process) {

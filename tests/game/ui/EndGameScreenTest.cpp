@@ -5,7 +5,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/UiSystemWalk.h"
+#include "game/data/GameConfig.h"
+#include "game/opponents/BossController.h"
 #include "game/ui/EndGameScreen.h"
+
+#include <map>
 
 #include <set>
 
@@ -49,7 +54,9 @@ TEST_F(ScreensTest, WonRunCountsTheIncomeBonusIntoTheRewardAndContinuePaysIt) {
     EXPECT_EQ(user().Gold, 100) << "showing pays nothing";
 
     const size_t before = analytics->lines.size();
+    const int saves = data->userDataSaves();
     Tap(kPopup + "/Continue");
+    EXPECT_EQ(data->userDataSaves() - saves, 1) << "the level advance and the gold are one write";
     EXPECT_EQ(user().Gold, 850);
     EXPECT_EQ(user().CurrentLevel, 1);
     EXPECT_EQ(StoredRecord().Gold, 850) << "paid and saved before the next scene loads";
