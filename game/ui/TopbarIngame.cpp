@@ -25,6 +25,11 @@ const managers::UserData* Record() {
 void TopbarIngame::OnEnable() {
     const managers::UserData* user = Record();
     if (!user) return;
+    goldSource_ = managers::DataManager::Instance;
+    engine::Ref<TopbarIngame> self(this);
+    goldHandle_ = goldSource_->UpdateGoldCallback.AddListener([self](int gold) {
+        if (TopbarIngame* hud = self.Get()) hud->ShowGold(gold);
+    });
     const bool bonus = user->CurrentBonusLevel != -1;
     if (engine::GameObject* bar = processObj.Get()) bar->SetActive(!bonus);
     if (!bonus)
@@ -33,10 +38,20 @@ void TopbarIngame::OnEnable() {
     UpdateKeys();
 }
 
+void TopbarIngame::OnDisable() {
+    if (managers::DataManager* data = goldSource_.Get()) data->UpdateGoldCallback.RemoveListener(goldHandle_);
+    goldSource_.Reset();
+    goldHandle_ = 0;
+}
+
+void TopbarIngame::ShowGold(int gold) {
+    if (engine::Text* text = goldText.Get()) text->text = std::to_string(gold);
+}
+
 void TopbarIngame::UpdateKeys() {
     const managers::UserData* user = Record();
     if (!user) return;
-    if (engine::Text* gold = goldText.Get()) gold->text = std::to_string(user->Gold);
+    ShowGold(user->Gold);
     const int shown = std::clamp(user->CurrentKeys, 0, static_cast<int>(keys.size()));
     for (int i = 0; i < static_cast<int>(keys.size()); ++i)
         if (engine::UiImage* key = keys[static_cast<size_t>(i)].Get()) key->gameObject()->SetActive(i < shown);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ListenerList.h"
 #include "engine/core/Ref.h"
 
 #include <vector>
@@ -10,6 +11,10 @@ class GameObject;
 class Text;
 class UiImage;
 }  // namespace engine
+
+namespace rookmarch::managers {
+class DataManager;
+}
 
 namespace rookmarch::ui {
 
@@ -30,8 +35,16 @@ public:
     void UpdateProcess(float _process);
     void TurnOffProcess();
 
-    // Run start: caption and bar for a normal or the bonus level, then gold and keys.
+    // Run start: caption and bar for a normal or the bonus level, then gold and keys. While shown
+    // the gold follows every change of the balance (a collected reward, a chest box).
     void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void ShowGold(int gold);
+
+    engine::Ref<managers::DataManager> goldSource_;
+    engine::ListenerList<int>::Handle goldHandle_ = 0;
 };
 
 }  // namespace rookmarch::ui

@@ -122,6 +122,16 @@ TEST_F(ChestTest, ThreeKeysOpenThreeBoxesThenAVideoGivesTwoMoreAndLeavingLoadsTh
     EXPECT_TRUE(Shown("MainMenu"));
 }
 
+TEST_F(ChestTest, TheHudShowsTheCollectedRewardTheMomentItIsPaid) {
+    ReachChest();
+    ASSERT_TRUE(Shown("RewardScreen"));
+    EXPECT_EQ(user().Gold, 550);
+    EXPECT_EQ(TextOf("TopbarIngame/Gold/GoldText"), "550") << "before any box is opened";
+    // Any change of the balance while the HUD is up shows at once, whoever makes it.
+    data->AddGold(25);
+    EXPECT_EQ(TextOf("TopbarIngame/Gold/GoldText"), "575");
+}
+
 TEST_F(ChestTest, AVideoWithEveryBoxOpenLeavesAtOnceKeepingTwoKeys) {
     ReachChest();
     Wait(1.4f);
