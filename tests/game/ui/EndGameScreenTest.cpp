@@ -11,7 +11,6 @@
 #include "game/ui/EndGameScreen.h"
 
 #include <map>
-
 #include <set>
 
 using rookmarch::managers::GameplayManager;
@@ -240,4 +239,34 @@ TEST_F(ScreensTest, WinningTheThirdLevelLeadsToTheBonusScene) {
     EXPECT_EQ(user().Gold, 100 + 450 + 450);
     Step();
     EXPECT_EQ(scene()->buildIndex(), 1);
+}
+
+TEST_F(ScreensTest, TheBossHealthBarIsDrawnUnderTheDefeatPanel) {
+    LoadGameplay();
+    HoldPlayArea();
+    // Every boss stands ahead of the crowd with its bar up, as in a boss fight.
+    std::vector<std::pair<std::string, const engine::Graphic*>> bars;
+    for (const rookmarch::util::TemplateRef& ref : data->gameConfig->bossPrefabs) {
+        engine::GameObject* boss = engine::Instantiate(ref.Get(), engine::Vec3(0.0f, 0.0f, -12.0f), engine::Quat(1, 0, 0, 0));
+        Step();
+        boss->GetComponent<rookmarch::controller::BossController>()->canvasbar->SetActive(true);
+        bars.emplace_back(ref.path, boss->transform()->Find("HealthBar/Panel/Fill")->gameObject()->GetComponent<engine::UiImage>());
+    }
+    ASSERT_FALSE(bars.empty());
+    ui->OnEndgame(false, 50);
+    Wait(2.0f);
+    ASSERT_TRUE(Shown(kPopup + "/Lose"));
+
+    std::vector<engine::Canvas*> canvases;
+    engine::uiwalk::SortedRootCanvases(canvases);
+    std::map<const engine::Graphic*, int> drawn;
+    engine::uiwalk::Canvases(canvases, false, [&](engine::Graphic& g, const engine::Rect&, float, engine::Vec2, const engine::Rect*) {
+        drawn.emplace(&g, static_cast<int>(drawn.size()));
+    });
+    const engine::Graphic* panel = Find(kPopup + "/Panel")->GetComponent<engine::UiImage>();
+    ASSERT_TRUE(drawn.count(panel));
+    for (const auto& [boss, bar] : bars) {
+        ASSERT_TRUE(drawn.count(bar)) << boss << ": the bar is up";
+        EXPECT_LT(drawn[bar], drawn[panel]) << boss << ": its bar is drawn over the defeat panel";
+    }
 }
