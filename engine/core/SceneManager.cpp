@@ -9,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace engine {
 
@@ -21,6 +23,7 @@ float AsyncOperation::progress() const {
 void SceneManager::Init() {
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1, Scene::Kind::Persistent);
     loadFailure_.reset();
+    backgroundLoadDelay_ = 0.0f;
     persistent_->SetLive(true);
 }
 
@@ -85,8 +88,10 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     const std::string full = AssetDatabase::Get().FullPath(path);
     AsyncOperation* raw = op.get();
     // Reading and parsing happen off the main thread; building objects waits for the main thread.
-    op->parsed = std::async(std::launch::async, [path, raw]() {
+    const float delay = backgroundLoadDelay_;
+    op->parsed = std::async(std::launch::async, [path, raw, delay]() {
         struct Flag { AsyncOperation* o; ~Flag() { o->ready_ = true; } } flag{raw};
+        if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<float>(delay));
         return AssetDatabase::ParseJson(AssetDatabase::Get().ReadText(path), path);
     });
     async_.push_back(op);
@@ -164,9 +169,10 @@ void SceneManager::ProcessPending() {
     }
     for (size_t i = 0; i < async_.size(); ++i) {
         auto op = async_[i];
-        if (!op->ready_ || !op->allowSceneActivation) continue;
+        if (!op->allowSceneActivation) continue;
         async_.erase(async_.begin() + static_cast<long>(i));
         try {
+            // Not read yet: wait here rather than let the thread's speed pick the frame.
             const nlohmann::json doc = op->parsed.get();
             Switch(op->name, op->buildIndex, doc);
         } catch (const std::exception& e) {

@@ -14,7 +14,8 @@ namespace engine {
 class Scene;
 
 // A background scene load. The file is read and parsed on a worker thread; the scene replaces the
-// current one at the end of the first frame after it is ready and activation is allowed.
+// current one at the end of the first frame in which activation is allowed. A load not finished
+// by then is waited for, so the frame of the switch never depends on how fast the thread ran.
 class AsyncOperation {
 public:
     bool isDone() const { return done_; }
@@ -47,6 +48,10 @@ public:
     // Loads at once (start-up, tests). Throws DataError for a bad scene file; the old scene stays.
     void LoadSceneNow(const std::string& name);
 
+    // For tests only: every background load takes at least this long on its thread, as on a busy
+    // machine. 0 (the default): as fast as it goes.
+    void SetBackgroundLoadDelay(float seconds) { backgroundLoadDelay_ = seconds; }
+
     Scene* activeScene() const { return active_.get(); }
     Scene& persistent() { return *persistent_; }
     // Scenes whose objects are searched by FindObjectOfType: the active one, then the persistent one.
@@ -76,6 +81,7 @@ private:
     bool pending_ = false;
     std::vector<std::shared_ptr<AsyncOperation>> async_;
     std::optional<std::string> loadFailure_;
+    float backgroundLoadDelay_ = 0.0f;
 };
 
 }  // namespace engine

@@ -76,6 +76,19 @@ TEST_F(SceneTest, AsyncLoadHoldsActivationUntilAllowed) {
     EXPECT_NE(Find("second"), nullptr);
 }
 
+// Once activation is allowed the switch comes at the end of that frame, however slow the thread:
+// a fixed-step session must not see its scene change at a frame picked by the machine's load.
+TEST_F(SceneTest, AllowedActivationWaitsForASlowLoad) {
+    auto& scenes = Engine::Get().scenes();
+    scenes.LoadSceneNow("first");
+    scenes.SetBackgroundLoadDelay(0.3f);
+    auto op = scenes.LoadSceneAsync("second");
+    Step();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(Find("first"), nullptr);
+    EXPECT_NE(Find("second"), nullptr);
+}
+
 TEST_F(SceneTest, BadSceneKeepsTheOldOneAndNamesThePlace) {
     auto& scenes = Engine::Get().scenes();
     scenes.LoadSceneNow("first");
