@@ -18,8 +18,9 @@ bool InputRecorder::Open(const std::filesystem::path& path, const InputRecording
 
 void InputRecorder::EndFrame() {
     lastFrame_ = engine::Time::frameCount();
-    const float dt = frameTimes_ ? std::max(engine::Time::unscaledDeltaTime(), 1e-6f) : 0.0f;
-    if (frame_.empty() && dt <= 0) return;
+    // The frame's own time, as the engine ran it (the first frame's 0 too): the replay runs on it.
+    const std::optional<float> dt = frameTimes_ ? std::optional<float>(engine::Time::unscaledDeltaTime()) : std::nullopt;
+    if (frame_.empty() && !dt) return;
     writer_.WriteFrame(lastFrame_, frame_, dt);
     frame_.clear();
 }
@@ -35,7 +36,7 @@ float InputReplayer::FrameTime(int frame) const {
     if (recording_.fixedDt > 0) return recording_.fixedDt;
     const auto& frames = recording_.frames;
     for (size_t i = next_; i < frames.size(); ++i) {
-        if (frames[i].frame == frame) return frames[i].dt;
+        if (frames[i].frame == frame) return frames[i].dt.value_or(1.0f / 60.0f);
         if (frames[i].frame > frame) break;
     }
     return 1.0f / 60.0f;

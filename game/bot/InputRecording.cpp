@@ -78,7 +78,9 @@ InputRecording InputRecording::Read(const std::filesystem::path& path) {
             if (!j.contains("seed") || !j["seed"].is_number_unsigned()) Bad(path, line, "seed", "expected a non-negative integer");
             r.seed = j["seed"].get<uint64_t>();
             r.fixedDt = static_cast<float>(Number(j.value("fixed_dt", nlohmann::json()), path, line, "fixed_dt"));
-            if (r.fixedDt < 0 || r.fixedDt > 1) Bad(path, line, "fixed_dt", "expected a frame time from 0 to 1 s");
+            if (r.fixedDt != 0 && (r.fixedDt < kMinFixedFrameTime || r.fixedDt > kMaxFrameTime))
+                Bad(path, line, "fixed_dt", fmt::format("expected 0 (every frame's own time) or a frame time from {} to {} s",
+                                                        kMinFixedFrameTime, kMaxFrameTime));
             if (j.contains("ads")) {
                 if (!j["ads"].is_string()) Bad(path, line, "ads", "expected a text");
                 r.ads = j["ads"].get<std::string>();
@@ -112,8 +114,9 @@ InputRecording InputRecording::Read(const std::filesystem::path& path) {
         if (f.frame <= lastFrame) Bad(path, line, "f", "frames must come in increasing order");
         lastFrame = f.frame;
         if (j.contains("dt")) {
-            f.dt = static_cast<float>(Number(j["dt"], path, line, "dt"));
-            if (f.dt <= 0 || f.dt > 1) Bad(path, line, "dt", "expected a frame time from 0 to 1 s");
+            const float dt = static_cast<float>(Number(j["dt"], path, line, "dt"));
+            if (dt < 0 || dt > kMaxFrameTime) Bad(path, line, "dt", fmt::format("expected a frame time from 0 to {} s", kMaxFrameTime));
+            f.dt = dt;
         } else if (r.fixedDt == 0) {
             Bad(path, line, "dt", "a session without a fixed frame time needs every frame's time");
         }
@@ -179,8 +182,8 @@ bool InputRecordingWriter::Open(const std::filesystem::path& path, const InputRe
     return true;
 }
 
-void InputRecordingWriter::WriteFrame(int frame, const std::vector<engine::Input::RawEvent>& events, float dt) {
-    if (!out_.is_open() || (events.empty() && dt <= 0)) return;
+void InputRecordingWriter::WriteFrame(int frame, const std::vector<engine::Input::RawEvent>& events, std::optional<float> dt) {
+    if (!out_.is_open() || (events.empty() && !dt)) return;
     nlohmann::json list = nlohmann::json::array();
     for (const auto& e : events) {
         nlohmann::json item = nlohmann::json::array({KindName(e.kind)});
@@ -199,7 +202,7 @@ void InputRecordingWriter::WriteFrame(int frame, const std::vector<engine::Input
     }
     nlohmann::ordered_json j;
     j["f"] = frame;
-    if (dt > 0) j["dt"] = Shortest(dt);
+    if (dt) j["dt"] = Shortest(*dt);
     j["e"] = std::move(list);
     out_ << j.dump() << '\n';
     out_.flush();

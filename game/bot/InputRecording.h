@@ -20,10 +20,15 @@ namespace rookmarch::bot {
 //   {"f":13,"dt":0.0166,"e":[]}
 struct InputRecording {
     static constexpr int kVersion = 1;
+    // The frame times a session runs at, in seconds: a fixed frame time lies in
+    // [kMinFixedFrameTime, kMaxFrameTime], a frame played at the machine's pace in [0, kMaxFrameTime]
+    // (the first frame takes no time).
+    static constexpr float kMinFixedFrameTime = 0.0001f;
+    static constexpr float kMaxFrameTime = 1.0f;
 
     struct Frame {
         int frame = 0;  // the engine's frame count when the events were applied
-        float dt = 0;   // the frame's time; 0: the header's fixed frame time
+        std::optional<float> dt;  // the frame's time; none: the header's fixed frame time
         std::vector<engine::Input::RawEvent> events;
     };
 
@@ -48,8 +53,8 @@ class InputRecordingWriter {
 public:
     // False with `error` set when the file cannot be created.
     bool Open(const std::filesystem::path& path, const InputRecording& header, std::string& error);
-    // Writes nothing for a frame without events unless its time is to be kept (dt > 0).
-    void WriteFrame(int frame, const std::vector<engine::Input::RawEvent>& events, float dt = 0);
+    // Writes nothing for a frame without events unless its time is to be kept (a dt given).
+    void WriteFrame(int frame, const std::vector<engine::Input::RawEvent>& events, std::optional<float> dt = std::nullopt);
     void Finish(int endFrame, int runs);
     bool IsOpen() const { return out_.is_open(); }
 

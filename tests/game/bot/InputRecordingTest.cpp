@@ -139,6 +139,32 @@ TEST_F(RecordingTest, ReplayFeedsEveryRecordedEventToTheFrameItWasAppliedIn) {
     EXPECT_EQ(replayed.frames, fromFile);
 }
 
+// A session at the machine's pace keeps every frame's own time, the first frame's 0 among them,
+// and the replay runs each frame on exactly that time.
+TEST_F(RecordingTest, MachinePacedFramesReplayOnTheirOwnTimes) {
+    const fs::path file = Scratch("paced.jsonl");
+    InputRecording header;
+    header.fixedDt = 0;
+    const std::vector<float> times = {0.0f, 0.0166731f, 0.0334567f, 1e-7f, 0.0170001f};
+    {
+        InputRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.Open(file, header, error)) << error;
+        engine::Engine::Get().AddSystem(&recorder);
+        for (float dt : times) engine::Engine::Get().Frame(dt);
+        recorder.Finish(0);
+        engine::Engine::Get().RemoveSystem(&recorder);
+    }
+    const InputRecording r = InputRecording::Read(file);
+    ASSERT_EQ(r.frames.size(), times.size());
+    InputReplayer replayer(r);
+    for (size_t i = 0; i < times.size(); ++i) {
+        ASSERT_TRUE(r.frames[i].dt) << "frame " << i + 1;
+        EXPECT_EQ(*r.frames[i].dt, times[i]) << "frame " << i + 1;
+        EXPECT_EQ(replayer.FrameTime(static_cast<int>(i + 1)), times[i]) << "frame " << i + 1;
+    }
+}
+
 struct BadCase {
     const char* name;
     const char* text;
@@ -168,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"noheader", "{\"f\":3,\"e\":[]}\n", "rookmarch_input"},
                       BadCase{"version", "{\"rookmarch_input\":9,\"seed\":7,\"fixed_dt\":0.02}\n", "another version"},
                       BadCase{"dt", "{\"rookmarch_input\":1,\"seed\":7,\"fixed_dt\":-1}\n", "fixed_dt"},
+                      BadCase{"tiny_dt", "{\"rookmarch_input\":1,\"seed\":7,\"fixed_dt\":1e-40}\n", "fixed_dt"},
+                      BadCase{"long_frame", "{\"rookmarch_input\":1,\"seed\":7,\"fixed_dt\":0}\n{\"f\":1,\"dt\":2,\"e\":[]}\n", "line 2: dt"},
                       BadCase{"order", "{\"rookmarch_input\":1,\"seed\":7,\"fixed_dt\":0.02}\n{\"f\":5,\"e\":[]}\n{\"f\":5,\"e\":[]}\n", "line 3: f"},
                       BadCase{"kind", "{\"rookmarch_input\":1,\"seed\":7,\"fixed_dt\":0.02}\n{\"f\":5,\"e\":[[\"warp\",0,1,2]]}\n", "e[0][0]"},
                       BadCase{"nan", "{\"rookmarch_input\":1,\"seed\":7,\"fixed_dt\":0.02}\n{\"f\":5,\"e\":[[\"down\",0,\"x\",2]]}\n", "e[0][2]"},
