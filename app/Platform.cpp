@@ -111,7 +111,7 @@ struct Platform::State {
 Platform::Platform() : state_(std::make_unique<State>()) {}
 Platform::~Platform() { Stop(); }
 
-int Platform::Start(const Options& options, const std::string& assets, const std::string& /*dataDir*/) {
+int Platform::Start(const Options& options, const std::string& assets) {
     State& s = *state_;
     s.options = options;
     engine::Engine& engine = engine::Engine::Get();
@@ -169,7 +169,7 @@ int Platform::Start(const Options& options, const std::string& assets, const std
     return 0;
 }
 
-int Platform::AfterFrame(long long /*frame*/) {
+int Platform::AfterFrame() {
     State& s = *state_;
     if (s.script && !s.script->failure().empty()) {
         std::fprintf(stderr, "rookmarch: %s\n", s.script->failure().c_str());

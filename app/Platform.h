@@ -13,9 +13,9 @@ public:
     Platform();
     ~Platform();
     // Non-zero: the platform could not start (message already printed).
-    int Start(const Options& options, const std::string& assets, const std::string& dataDir);
+    int Start(const Options& options, const std::string& assets);
     // Called after every frame; non-zero ends the loop (negative: success).
-    int AfterFrame(long long frame);
+    int AfterFrame();
     bool PacedByDisplay() const;
     // When the loop has ended: non-zero (message printed) when the run did not do what the command
     // line asked (a --screenshot-on moment that never came).
