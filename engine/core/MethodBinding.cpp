@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 bool MethodBinding::Invoke() const {

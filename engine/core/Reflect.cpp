@@ -1,5 +1,9 @@
 #include "engine/core/Reflect.h"
 
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -76,6 +80,62 @@ std::string EnumName(std::type_index type, int value) {
     return {};
 }
 
+bool IsNull(const json& j) { return j.is_null(); }
+
+size_t ReadArraySize(const json& j, LoadContext& ctx) {
+    if (!j.is_array()) ctx.Fail("expected an array, found " + JsonTypeName(j));
+    return j.size();
+}
+
+const json& ArrayElement(const json& j, size_t i) { return j[i]; }
+
+void WriteEmptyArray(json& out) { out = json::array(); }
+
+json& AppendNull(json& out) {
+    out.push_back(nullptr);
+    return out.back();
+}
+
+void WriteNull(json& out) { out = nullptr; }
+void WriteInt(int v, json& out) { out = v; }
+void WriteString(const std::string& v, json& out) { out = v; }
+
+void WriteEnum(std::type_index type, int value, json& out) {
+    std::string n = EnumName(type, value);
+    if (n.empty()) out = value;
+    else out = std::move(n);
+}
+
+std::string ReadAssetPath(const json& j, LoadContext& ctx) {
+    if (j.is_null()) return {};
+    if (!j.is_string()) ctx.Fail("expected an asset path, found " + JsonTypeName(j));
+    const std::string& path = j.get_ref<const std::string&>();
+    if (path.empty()) return {};
+    if (std::string problem = AssetDatabase::PathProblem(path); !problem.empty()) ctx.Fail(problem);
+    return path;
+}
+
+void WriteInstance(int instanceId, json& out) { out = {{"instance", instanceId}}; }
+
+void FailOutOfRange(const FieldRange& range, const json& j, LoadContext& ctx) {
+    ctx.Fail(fmt::format("must be {}, found {}", range.Describe(), j.dump()));
+}
+
+void DeferRef(const json& j, LoadContext& ctx, const TypeInfo* componentType, bool isGameObject,
+              Object* (*pick)(GameObject*), std::function<void(Object*)> assign) {
+    if (j.is_null()) return;
+    json copy = j;
+    std::vector<std::string> where = ctx.path;
+    ctx.deferred.push_back([copy = std::move(copy), &ctx, componentType, isGameObject, pick,
+                            assign = std::move(assign), where = std::move(where)]() {
+        auto saved = ctx.path;
+        ctx.path = where;
+        Object* o = ResolveRef(copy, ctx, componentType, isGameObject, pick);
+        ctx.path = saved;
+        assign(o);
+    });
+}
+
 const TypeInfo& RequireStructType(std::type_index type, const char* cppName) {
     const TypeInfo* t = TypeRegistry::Find(type);
     if (!t) throw std::logic_error(std::string("field type not registered for reflection: ") + cppName);
@@ -126,6 +186,40 @@ Object* ResolveRef(const json& j, LoadContext& ctx, const TypeInfo* componentTyp
 }
 
 }  // namespace detail
+
+// ---- numbers, text, flags --------------------------------------------------------------------
+
+void FieldTraits<bool>::Read(bool& v, const json& j, LoadContext& ctx) {
+    if (j.is_boolean()) v = j.get<bool>();
+    else if (j.is_number_integer()) v = j.get<int>() != 0;
+    else ctx.Fail("expected true or false, found " + detail::JsonTypeName(j));
+}
+void FieldTraits<bool>::Write(const bool& v, json& out) { out = v; }
+
+void FieldTraits<int>::Read(int& v, const json& j, LoadContext& ctx) { v = detail::ReadInt(j, ctx); }
+void FieldTraits<int>::Write(const int& v, json& out) { out = v; }
+
+void FieldTraits<float>::Read(float& v, const json& j, LoadContext& ctx) { v = detail::ReadFloat(j, ctx); }
+void FieldTraits<float>::Write(const float& v, json& out) { out = v; }
+
+void FieldTraits<double>::Read(double& v, const json& j, LoadContext& ctx) {
+    if (!j.is_number()) ctx.Fail("expected a number, found " + detail::JsonTypeName(j));
+    v = j.get<double>();
+}
+void FieldTraits<double>::Write(const double& v, json& out) { out = v; }
+
+void FieldTraits<std::string>::Read(std::string& v, const json& j, LoadContext& ctx) {
+    if (!j.is_string()) ctx.Fail("expected a string, found " + detail::JsonTypeName(j));
+    v = j.get<std::string>();
+}
+void FieldTraits<std::string>::Write(const std::string& v, json& out) { out = v; }
+
+void FieldTraits<Vec2>::Write(const Vec2& v, json& out) { out = {v.x, v.y}; }
+void FieldTraits<Vec3>::Write(const Vec3& v, json& out) { out = {v.x, v.y, v.z}; }
+void FieldTraits<Vec4>::Write(const Vec4& v, json& out) { out = {v.x, v.y, v.z, v.w}; }
+void FieldTraits<Color>::Write(const Color& v, json& out) { out = {v.r, v.g, v.b, v.a}; }
+
+// ---- vectors, rotations, colours -------------------------------------------------------------
 
 static Vec4 ReadVecN(const json& j, LoadContext& ctx, int n, const char* names) {
     Vec4 v{0.0f};

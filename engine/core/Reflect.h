@@ -25,9 +25,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/TypeRegistry.h"
 
-#include <nlohmann/json.hpp>
-
-#include <fmt/format.h>
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <string>
@@ -45,11 +43,31 @@ std::string EnumName(std::type_index type, int value);
 void ReadStruct(const TypeInfo& type, void* owner, const nlohmann::json& j, LoadContext& ctx);
 void WriteStruct(const TypeInfo& type, const void* owner, nlohmann::json& out);
 void CopyStruct(const TypeInfo& type, void* dst, const void* src, const CloneMap& map);
+// What the templates below need of a JSON value, kept out of line so that this header needs only
+// the library's forward declarations.
+bool IsNull(const nlohmann::json& j);
+size_t ReadArraySize(const nlohmann::json& j, LoadContext& ctx);  // fails unless j is an array
+const nlohmann::json& ArrayElement(const nlohmann::json& j, size_t i);
+void WriteEmptyArray(nlohmann::json& out);
+nlohmann::json& AppendNull(nlohmann::json& out);  // the new last element of the array `out`
+void WriteNull(nlohmann::json& out);
+void WriteInt(int v, nlohmann::json& out);
+void WriteString(const std::string& v, nlohmann::json& out);
+void WriteEnum(std::type_index type, int value, nlohmann::json& out);
+// The path of an asset field, "" for none; fails on anything but a string or a path that leaves the
+// asset folder.
+std::string ReadAssetPath(const nlohmann::json& j, LoadContext& ctx);
+void WriteInstance(int instanceId, nlohmann::json& out);
+[[noreturn]] void FailOutOfRange(const FieldRange& range, const nlohmann::json& j, LoadContext& ctx);
 const TypeInfo& RequireStructType(std::type_index type, const char* cppName);
 // Resolves {"ref": "path"} or {"asset": "path"} to an object; for a component type, the first
 // component of that type on the object.
 Object* ResolveRef(const nlohmann::json& j, LoadContext& ctx, const TypeInfo* componentType, bool isGameObject,
                    const std::function<Object*(GameObject*)>& pick);
+// Resolves j once the whole tree exists (so forward references work) and hands the object to
+// `assign`; null assigns nothing.
+void DeferRef(const nlohmann::json& j, LoadContext& ctx, const TypeInfo* componentType, bool isGameObject,
+              Object* (*pick)(GameObject*), std::function<void(Object*)> assign);
 }  // namespace detail
 
 template <typename T, typename Enable = void>
@@ -59,60 +77,24 @@ struct FieldTraits;
 template <typename T>
 void CopyField(T& dst, const T& src, const CloneMap& map);
 
-// Numbers, text, flags
-template <> struct FieldTraits<bool> {
-    static void Read(bool& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number_integer()) v = j.get<int>() != 0;
-        else ctx.Fail("expected true or false, found " + detail::JsonTypeName(j));
+// Numbers, text, flags, vectors ([x, y, z] or {"x":..}), colours ([r, g, b, a] in 0..1 or
+// "#rrggbb[aa]") and quaternions (written as Euler degrees).
+#define ENGINE_DECLARE_FIELD_TRAITS(Type)                                  \
+    template <> struct FieldTraits<Type> {                                 \
+        static void Read(Type& v, const nlohmann::json& j, LoadContext& ctx); \
+        static void Write(const Type& v, nlohmann::json& out);            \
     }
-    static void Write(const bool& v, nlohmann::json& out) { out = v; }
-};
-template <> struct FieldTraits<int> {
-    static void Read(int& v, const nlohmann::json& j, LoadContext& ctx) { v = detail::ReadInt(j, ctx); }
-    static void Write(const int& v, nlohmann::json& out) { out = v; }
-};
-template <> struct FieldTraits<float> {
-    static void Read(float& v, const nlohmann::json& j, LoadContext& ctx) { v = detail::ReadFloat(j, ctx); }
-    static void Write(const float& v, nlohmann::json& out) { out = v; }
-};
-template <> struct FieldTraits<double> {
-    static void Read(double& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_number()) ctx.Fail("expected a number, found " + detail::JsonTypeName(j));
-        v = j.get<double>();
-    }
-    static void Write(const double& v, nlohmann::json& out) { out = v; }
-};
-template <> struct FieldTraits<std::string> {
-    static void Read(std::string& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_string()) ctx.Fail("expected a string, found " + detail::JsonTypeName(j));
-        v = j.get<std::string>();
-    }
-    static void Write(const std::string& v, nlohmann::json& out) { out = v; }
-};
-
-// Vectors read [x, y, z] or {"x":..}; colours [r, g, b, a] (0..1) or "#rrggbb[aa]".
-template <> struct FieldTraits<Vec2> {
-    static void Read(Vec2& v, const nlohmann::json& j, LoadContext& ctx);
-    static void Write(const Vec2& v, nlohmann::json& out) { out = {v.x, v.y}; }
-};
-template <> struct FieldTraits<Vec3> {
-    static void Read(Vec3& v, const nlohmann::json& j, LoadContext& ctx);
-    static void Write(const Vec3& v, nlohmann::json& out) { out = {v.x, v.y, v.z}; }
-};
-template <> struct FieldTraits<Vec4> {
-    static void Read(Vec4& v, const nlohmann::json& j, LoadContext& ctx);
-    static void Write(const Vec4& v, nlohmann::json& out) { out = {v.x, v.y, v.z, v.w}; }
-};
-// Quaternions are written as Euler degrees.
-template <> struct FieldTraits<Quat> {
-    static void Read(Quat& v, const nlohmann::json& j, LoadContext& ctx);
-    static void Write(const Quat& v, nlohmann::json& out);
-};
-template <> struct FieldTraits<Color> {
-    static void Read(Color& v, const nlohmann::json& j, LoadContext& ctx);
-    static void Write(const Color& v, nlohmann::json& out) { out = {v.r, v.g, v.b, v.a}; }
-};
+ENGINE_DECLARE_FIELD_TRAITS(bool);
+ENGINE_DECLARE_FIELD_TRAITS(int);
+ENGINE_DECLARE_FIELD_TRAITS(float);
+ENGINE_DECLARE_FIELD_TRAITS(double);
+ENGINE_DECLARE_FIELD_TRAITS(std::string);
+ENGINE_DECLARE_FIELD_TRAITS(Vec2);
+ENGINE_DECLARE_FIELD_TRAITS(Vec3);
+ENGINE_DECLARE_FIELD_TRAITS(Vec4);
+ENGINE_DECLARE_FIELD_TRAITS(Quat);
+ENGINE_DECLARE_FIELD_TRAITS(Color);
+#undef ENGINE_DECLARE_FIELD_TRAITS
 
 // Enums: by name (when registered) or by number.
 template <typename E>
@@ -120,23 +102,19 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(E& v, const nlohmann::json& j, LoadContext& ctx) {
         v = static_cast<E>(detail::ReadEnum(typeid(E), j, ctx));
     }
-    static void Write(const E& v, nlohmann::json& out) {
-        std::string n = detail::EnumName(typeid(E), static_cast<int>(v));
-        if (n.empty()) out = static_cast<int>(v);
-        else out = n;
-    }
+    static void Write(const E& v, nlohmann::json& out) { detail::WriteEnum(typeid(E), static_cast<int>(v), out); }
 };
 
 // Lists
 template <typename T>
 struct FieldTraits<std::vector<T>> {
     static void Read(std::vector<T>& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_array()) ctx.Fail("expected an array, found " + detail::JsonTypeName(j));
+        const size_t n = detail::ReadArraySize(j, ctx);
         v.clear();
-        v.resize(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
-            LoadContext::Scope s(ctx, fmt::format("[{}]", i));
-            FieldTraits<T>::Read(v[i], j[i], ctx);
+        v.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            LoadContext::Scope s(ctx, "[" + std::to_string(i) + "]");
+            FieldTraits<T>::Read(v[i], detail::ArrayElement(j, i), ctx);
         }
     }
     static void Copy(std::vector<T>& dst, const std::vector<T>& src, const CloneMap& map) {
@@ -144,12 +122,8 @@ struct FieldTraits<std::vector<T>> {
         for (size_t i = 0; i < src.size(); ++i) CopyField<T>(dst[i], src[i], map);
     }
     static void Write(const std::vector<T>& v, nlohmann::json& out) {
-        out = nlohmann::json::array();
-        for (const T& e : v) {
-            nlohmann::json je;
-            FieldTraits<T>::Write(e, je);
-            out.push_back(std::move(je));
-        }
+        detail::WriteEmptyArray(out);
+        for (const T& e : v) FieldTraits<T>::Write(e, detail::AppendNull(out));
     }
 };
 
@@ -159,28 +133,20 @@ template <typename T>
 struct FieldTraits<Ref<T>> {
     static void Read(Ref<T>& v, const nlohmann::json& j, LoadContext& ctx) {
         v.Reset();
-        if (j.is_null()) return;
         constexpr bool isGo = std::is_same_v<T, GameObject>;
         const TypeInfo* ct = nullptr;
         if constexpr (!isGo) {
             if constexpr (!std::is_same_v<T, Transform>) ct = TypeRegistry::Find(typeid(T));
         }
         Ref<T>* target = &v;
-        auto pick = [](GameObject* go) -> Object* {
-            if constexpr (isGo) return go;
-            else if constexpr (std::is_same_v<T, Transform>) return go->transform();
-            else return go->GetComponent<T>();
-        };
-        // Resolved once the whole tree exists, so forward references work.
-        nlohmann::json copy = j;
-        std::vector<std::string> where = ctx.path;
-        ctx.deferred.push_back([target, copy, &ctx, ct, pick, where]() {
-            auto saved = ctx.path;
-            ctx.path = where;
-            Object* o = detail::ResolveRef(copy, ctx, ct, isGo, pick);
-            ctx.path = saved;
-            *target = Ref<T>(static_cast<T*>(o));
-        });
+        detail::DeferRef(
+            j, ctx, ct, isGo,
+            [](GameObject* go) -> Object* {
+                if constexpr (isGo) return go;
+                else if constexpr (std::is_same_v<T, Transform>) return go->transform();
+                else return go->GetComponent<T>();
+            },
+            [target](Object* o) { *target = Ref<T>(static_cast<T*>(o)); });
     }
     static void Copy(Ref<T>& dst, const Ref<T>& src, const CloneMap& map) {
         T* s = src.Get();
@@ -189,8 +155,8 @@ struct FieldTraits<Ref<T>> {
         else dst = src;
     }
     static void Write(const Ref<T>& v, nlohmann::json& out) {
-        if (!v) out = nullptr;
-        else out = {{"instance", v->GetInstanceID()}};
+        if (!v) detail::WriteNull(out);
+        else detail::WriteInstance(v->GetInstanceID(), out);
     }
 };
 
@@ -199,10 +165,8 @@ template <typename T>
 struct FieldTraits<std::shared_ptr<T>> {
     static void Read(std::shared_ptr<T>& v, const nlohmann::json& j, LoadContext& ctx) {
         v.reset();
-        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
-        if (!j.is_string()) ctx.Fail("expected an asset path, found " + detail::JsonTypeName(j));
-        const std::string& path = j.get_ref<const std::string&>();
-        if (std::string problem = AssetDatabase::PathProblem(path); !problem.empty()) ctx.Fail(problem);
+        const std::string path = detail::ReadAssetPath(j, ctx);
+        if (path.empty()) return;
         try {
             v = AssetDatabase::Get().Load<T>(path);
         } catch (const DataError&) {
@@ -214,8 +178,8 @@ struct FieldTraits<std::shared_ptr<T>> {
     static void Copy(std::shared_ptr<T>& dst, const std::shared_ptr<T>& src, const CloneMap&) { dst = src; }
     static void Write(const std::shared_ptr<T>& v, nlohmann::json& out) {
         std::string p = v ? AssetDatabase::Get().PathOf(v.get()) : std::string();
-        if (p.empty()) out = nullptr;
-        else out = p;
+        if (p.empty()) detail::WriteNull(out);
+        else detail::WriteString(p, out);
     }
 };
 
@@ -324,8 +288,7 @@ public:
         f.read = [member, range](void* owner, const nlohmann::json& j, LoadContext& ctx) {
             F value{};
             FieldTraits<F>::Read(value, j, ctx);
-            if (!range.Contains(static_cast<double>(value)))
-                ctx.Fail(fmt::format("must be {}, found {}", range.Describe(), j.dump()));
+            if (!range.Contains(static_cast<double>(value))) detail::FailOutOfRange(range, j, ctx);
             static_cast<T*>(owner)->*member = value;
         };
         info_.AddField(std::move(f));

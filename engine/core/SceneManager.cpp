@@ -92,7 +92,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     op->parsed = std::async(std::launch::async, [path, raw, delay]() {
         struct Flag { AsyncOperation* o; ~Flag() { o->ready_ = true; } } flag{raw};
         if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<float>(delay));
-        return AssetDatabase::ParseJson(AssetDatabase::Get().ReadText(path), path);
+        return std::make_shared<const nlohmann::json>(AssetDatabase::ParseJson(AssetDatabase::Get().ReadText(path), path));
     });
     async_.push_back(op);
     return op;
@@ -173,8 +173,8 @@ void SceneManager::ProcessPending() {
         async_.erase(async_.begin() + static_cast<long>(i));
         try {
             // Not read yet: wait here rather than let the thread's speed pick the frame.
-            const nlohmann::json doc = op->parsed.get();
-            Switch(op->name, op->buildIndex, doc);
+            const std::shared_ptr<const nlohmann::json> doc = op->parsed.get();
+            Switch(op->name, op->buildIndex, *doc);
         } catch (const std::exception& e) {
             Log::Error("scene '{}' not loaded: {}", op->name, e.what());
             if (!loadFailure_) loadFailure_ = e.what();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 
@@ -27,7 +27,7 @@ private:
     friend class SceneManager;
     std::string name;
     int buildIndex = -1;
-    std::future<nlohmann::json> parsed;
+    std::future<std::shared_ptr<const nlohmann::json>> parsed;
     std::atomic<bool> ready_{false};
     bool done_ = false;
 };

@@ -26,15 +26,6 @@ struct TemplateRef {
 // Stored as the path string, or null for none.
 template <>
 struct engine::FieldTraits<rookmarch::util::TemplateRef, void> {
-    static void Read(rookmarch::util::TemplateRef& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_null()) { v.path.clear(); return; }
-        if (!j.is_string()) ctx.Fail("expected a template path, found " + detail::JsonTypeName(j));
-        v.path = j.get<std::string>();
-        // The template loads on first use; a path that can never name one is this file's error now.
-        if (std::string problem = AssetDatabase::PathProblem(v.path); !problem.empty()) ctx.Fail(problem);
-    }
-    static void Write(const rookmarch::util::TemplateRef& v, nlohmann::json& out) {
-        if (v.empty()) out = nullptr;
-        else out = v.path;
-    }
+    static void Read(rookmarch::util::TemplateRef& v, const nlohmann::json& j, LoadContext& ctx);
+    static void Write(const rookmarch::util::TemplateRef& v, nlohmann::json& out);
 };

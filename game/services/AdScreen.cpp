@@ -11,6 +11,8 @@
 #include "engine/ui/Text.h"
 #include "game/services/LocalAdNetwork.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
 
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <filesystem>
