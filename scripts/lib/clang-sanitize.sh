@@ -15,11 +15,9 @@ configure_clang_sanitize() {
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
-  # -O1 keeps the build quick and the stacks readable; line tables are enough for symbolised reports.
+  # The sanitizer flags, -O1 and live asserts come with ROOKMARCH_FUZZ (cmake/Sanitizers.cmake).
   cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
     -DROOKMARCH_SANITIZE=OFF -DROOKMARCH_FUZZ=ON -DROOKMARCH_WERROR=ON >/dev/null
 }

@@ -7,6 +7,21 @@
 
 namespace {
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ROOKMARCH_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ROOKMARCH_TEST_SANITIZED 1
+#endif
+
+#if defined(ROOKMARCH_TEST_SANITIZED)
+// The sanitizer and fuzz builds are there to stop on a broken promise, whatever the build type's
+// flags say about NDEBUG.
+TEST(Assert, AreOnInEverySanitizerBuild) { EXPECT_EQ(ROOKMARCH_ASSERTS, 1); }
+#endif
+
 #if ROOKMARCH_ASSERTS
 
 TEST(Assert, AFailureNamesFileLineConditionAndMessageThenAborts) {

@@ -1,0 +1,12 @@
+# Sourced by scripts/test and scripts/fuzz: what the sanitizers do when they find something. A
+# value already in the environment wins, so one run can ask for more (e.g. ASAN_OPTIONS=verbosity=1).
+# The compiler settings of the sanitizer builds are in cmake/Sanitizers.cmake.
+
+# sanitizer_env ROOT: exports the options of every sanitizer runtime.
+sanitizer_env() {
+  local root="$1"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+}
