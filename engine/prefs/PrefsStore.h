@@ -67,8 +67,6 @@ public:
     bool SetString(std::string_view key, std::string_view value);
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
-    // Every write already saves; kept so callers used to an explicit save need not change.
-    bool Save() { return true; }
 
     bool IsPersistent() const { return !path_.empty(); }
     // Empty in memory-only mode.

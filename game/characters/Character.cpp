@@ -162,10 +162,6 @@ void Character::OrientToTargetRotation(const Vec3& horizontalMovement) {
 
 void Character::Orient(const Vec3& horizontalMovement) {
     engine::Transform* t = transform();
-    if (debug) {
-        debugFrom_ = t->position();
-        debugTo_ = debugFrom_ + horizontalMovement * 10.0f;
-    }
     if (RotationSettings.OrientRotationToMovement() && math::SqrMagnitude(horizontalMovement) > 0.0f) {
         // A turn rate that is not a number would leave a rotation that is not one; keep facing.
         if (!std::isfinite(RotationSettings.MinRotationSpeed) || !std::isfinite(RotationSettings.MaxRotationSpeed))

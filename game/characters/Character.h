@@ -26,7 +26,7 @@ public:
     // Horizontal speed changes at this fixed rate, speeding up and slowing down alike (units/s²).
     static constexpr float kSpeedChangeRate = 125.0f;
 
-    bool debug = false;  // keep the last orientation step's line (ten times the horizontal movement)
+    bool debug = false;  // read from data and kept; the engine has no debug-line drawing to show it
     engine::Ref<Stridewell::Controller> Controller;  // the controller on this object
     Stridewell::MovementSettings MovementSettings;
     Stridewell::GravitySettings GravitySettings;
@@ -65,9 +65,6 @@ public:
     const engine::Vec3& LastMovementInput() const { return _lastMovementInput; }
     bool HasMovementInput() const { return _hasMovementInput; }
     bool JumpInput() const { return _jumpInput; }
-    // The last debug line (start, end) while debug is set.
-    const engine::Vec3& DebugLineFrom() const { return debugFrom_; }
-    const engine::Vec3& DebugLineTo() const { return debugTo_; }
 
     void Awake() override;
     void Update() override;
@@ -100,8 +97,6 @@ private:
     bool isGrounded_ = false;
     bool isPlayer_ = false;
     bool badInputReported_[static_cast<int>(BadInput::Count)] = {};
-    engine::Vec3 debugFrom_{0.0f};
-    engine::Vec3 debugTo_{0.0f};
 };
 
 }  // namespace Stridewell

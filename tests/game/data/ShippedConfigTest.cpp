@@ -18,23 +18,6 @@ using rookmarch::util::TemplateRef;
 
 namespace {
 
-// Files that gameConfig.json already names but that come with a later issue, each listed once
-// under that issue's subject. When an issue lands, its paths leave this list; the test fails while
-// a listed file exists, so the list only ever shrinks, and it ends empty.
-struct ComingWith {
-    const char* issue;
-    std::vector<std::string> paths;
-};
-// Empty now: everything the configuration names has come.
-const std::vector<ComingWith> kComingLater = {};
-
-const char* IssueBringing(const std::string& path) {
-    for (const ComingWith& c : kComingLater)
-        for (const std::string& p : c.paths)
-            if (p == path) return c.issue;
-    return nullptr;
-}
-
 using Named = std::pair<std::string, std::string>;  // field path in gameConfig.json, asset path
 
 // Every asset path written in the configuration's text: its strings other than "#rrggbb" colours.
@@ -81,31 +64,20 @@ protected:
     static constexpr const char* kAssets = ROOKMARCH_SOURCE_DIR "/assets";
 };
 
-// Every path in gameConfig.json names a file that loads, unless it is listed as coming later.
-TEST_F(ShippedDataTest, EveryPathInTheConfigurationLoadsOrComesWithALaterIssue) {
+// Every path in gameConfig.json names a file that exists and loads.
+TEST_F(ShippedDataTest, EveryPathInTheConfigurationLoads) {
     engine::AssetDatabase& db = engine::AssetDatabase::Get();
     std::vector<Named> written;
     CollectPaths(nlohmann::json::parse(db.ReadText(GameConfig::kDefaultPath)), "", written);
     ASSERT_FALSE(written.empty());
 
-    std::set<std::string> writtenPaths;
     for (const auto& [place, path] : written) {
         SCOPED_TRACE(std::string(GameConfig::kDefaultPath) + ": " + place + ": " + path);
-        writtenPaths.insert(path);
-        const char* issue = IssueBringing(path);
-        if (issue) {
-            EXPECT_FALSE(Exists(path)) << "the file exists now: take it off the list under \"" << issue << "\"";
-        } else {
-            EXPECT_TRUE(Exists(path)) << "the file does not exist";
-        }
+        EXPECT_TRUE(Exists(path)) << "the file does not exist";
     }
-    for (const ComingWith& c : kComingLater)
-        for (const std::string& p : c.paths)
-            EXPECT_TRUE(writtenPaths.count(p)) << p << " is listed under \"" << c.issue << "\" but the configuration does not name it";
 
     engine::LogCapture log;
     std::shared_ptr<GameConfig> config = db.Load<GameConfig>(GameConfig::kDefaultPath);
-    std::set<std::string> loaded;
     for (const auto& [place, texture] : Textures(*config)) {
         SCOPED_TRACE(place);
         ASSERT_NE(texture, nullptr);
@@ -113,8 +85,7 @@ TEST_F(ShippedDataTest, EveryPathInTheConfigurationLoadsOrComesWithALaterIssue) 
     }
     for (const auto& [place, ref] : Templates(*config)) {
         SCOPED_TRACE(place + ": " + ref->path);
-        if (ref->empty() || IssueBringing(ref->path)) continue;
-        loaded.insert(ref->path);
+        if (ref->empty()) continue;
         try {
             EXPECT_NE(ref->Get(), nullptr);
         } catch (const std::exception& e) {
