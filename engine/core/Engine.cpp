@@ -343,6 +343,7 @@ void Engine::EndCallbacks() {
 
 void Engine::SceneUnloading(Scene& scene) {
     CallbackScope scope;  // the root list below stays valid while its objects' callbacks run
+    scene.unloading_ = true;
     for (EngineSystem* s : systems_) s->OnSceneUnloading(scene);
     // Queued destroys inside this scene are moot now.
     for (auto& q : destroyQueue_)

@@ -25,6 +25,9 @@ public:
     // Live scenes run lifecycle calls; prototypes never do.
     bool isLive() const { return live_; }
     void SetLive(bool live) { live_ = live; }
+    // True from the start of its unload on: the OnDisable and OnDestroy calls of its objects are
+    // the scene going, not something happening in it.
+    bool isUnloading() const { return unloading_; }
 
     // Root objects in creation order.
     std::vector<GameObject*> GetRootGameObjects() const;
@@ -44,6 +47,7 @@ private:
     int buildIndex_;
     Kind kind_;
     bool live_ = false;
+    bool unloading_ = false;
     std::vector<std::unique_ptr<GameObject>> owned_;
     int live_count_ = 0;
     bool holes_ = false;

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -69,14 +70,26 @@ void PlayerController::OnEnable() {
 }
 
 void PlayerController::OnDisable() {
-    if (!subscribed_) return;
-    if (DataManager* data = DataManager::Instance.Get()) data->UpdateStatCallback.RemoveListener(statHandle_);
-    subscribed_ = false;
+    if (subscribed_) {
+        if (DataManager* data = DataManager::Instance.Get()) data->UpdateStatCallback.RemoveListener(statHandle_);
+        subscribed_ = false;
+    }
+    CheckRunAfterLeaving();
+}
+
+void PlayerController::CheckRunAfterLeaving() {
+    // A member taken out of play other than by dying (its object or a parent switched off, or
+    // destroyed) may have been the crowd's last fighter. Death decides the run itself, and a
+    // scene that is going decides nothing.
+    if (death || dying_ || gameObject()->scene()->isUnloading()) return;
+    if (GameplayManager* gm = GameplayManager::Instance.Get()) gm->CheckLose();
 }
 
 void PlayerController::OnDestroy() {
     // Fighters are deactivated, not destroyed; one destroyed with its module must not stay listed.
     if (GameplayManager* gm = GameplayManager::Instance.Get()) gm->RemovePlayer(this);
+    // Switched off for its teardown it was still listed, and counted; now it is gone.
+    CheckRunAfterLeaving();
 }
 
 void PlayerController::Start() {
@@ -134,6 +147,7 @@ void PlayerController::OnCharacterUpdate() {
     }
     if (Character) Character->SetJumpInput(Jump());
     CheckAttack();
+    CheckStranded();
     if (Jump()) {
         jumpTime += engine::Time::deltaTime();
         if (jumpTime >= kJumpHoldSeconds) {
@@ -196,6 +210,34 @@ void PlayerController::CheckAttack() {
         if (d2 < kStopRangeSqr) Move(Vec3(0.0f));
     }
     if (!attacking && anim) anim->EndAttack();
+}
+
+void PlayerController::CheckStranded() {
+    // Only the castle battle steers a member without the player; with no opponent to go to it
+    // waits, which is not being stranded.
+    if (state != State::Attack_2 || !target) {
+        reachTarget_ = nullptr;
+        noNearerFor_ = 0.0f;
+        stranded_ = false;
+        return;
+    }
+    const float d = math::Magnitude(target->transform()->position() - transform()->position());
+    if (target != reachTarget_) {
+        // Another opponent is nearest now: measure from here, the clock runs on.
+        reachTarget_ = target;
+        nearestReach_ = d;
+    }
+    if (d * d < kAttackRangeSqr || d <= nearestReach_ - kNearerStep) {
+        nearestReach_ = d;
+        noNearerFor_ = 0.0f;
+        stranded_ = false;
+        return;
+    }
+    noNearerFor_ += engine::Time::deltaTime();
+    if (stranded_ || noNearerFor_ < kStrandedSeconds) return;
+    stranded_ = true;
+    // It may have been the last one the run was waiting for.
+    if (GameplayManager* gm = GameplayManager::Instance.Get()) gm->CheckLose();
 }
 
 void PlayerController::GoToCastle() {
@@ -289,6 +331,7 @@ void PlayerController::OnControllerColliderHit(const engine::ControllerColliderH
 
 void PlayerController::Death() {
     if (death) return;
+    dying_ = true;
     GameplayManager* gm = GameplayManager::Instance.Get();
     if (gm) gm->RemovePlayer(this);
     const Vec3 p = transform()->position();

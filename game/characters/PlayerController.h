@@ -24,6 +24,11 @@ public:
     static constexpr float kAttackRangeSqr = 20.0f;  // attack animation within about 4.47 units
     static constexpr float kStopRangeSqr = 1.0f;     // stand and face the target within 1 unit
     static constexpr float kObstacleEffectHeight = 2.6f;
+    // A member in the castle battle that has come no nearer the fight (by kNearerStep) for this
+    // long, nor stood within reach of a blow, is stranded (behind a tent, against a wall): it no
+    // longer keeps a run alive that its fighting members have lost.
+    static constexpr float kStrandedSeconds = 6.0f;
+    static constexpr float kNearerStep = 0.25f;
 
     bool idleDie = false;                   // dies on obstacles while still idle
     float ControlRotationSensitivity = 3.0f;
@@ -33,6 +38,9 @@ public:
     float jumpTime = 0.0f;                  // seconds since Jump was raised
 
     PlayerController();
+
+    // Out of the fight for good unless it gets nearer again; see kStrandedSeconds.
+    bool stranded() const { return stranded_; }
 
     PlayerInput* _playerInput() const;
     PlayerCamera* _playerCamera() const;
@@ -67,11 +75,18 @@ private:
     void GoToCastle();
     void UpdateControlRotation();
     void SetBodyTexture(bool player);
+    void CheckStranded();
+    void CheckRunAfterLeaving();
 
     engine::Ref<PlayerInput> playerInput_;
     engine::Ref<PlayerCamera> playerCamera_;
     int statHandle_ = 0;
     bool subscribed_ = false;
+    bool dying_ = false;                // inside Death(), which decides the run itself
+    const Controller* reachTarget_ = nullptr;  // the opponent nearestReach_ was measured to
+    float nearestReach_ = 0.0f;         // nearest it has come to that opponent
+    float noNearerFor_ = 0.0f;          // seconds without coming kNearerStep nearer
+    bool stranded_ = false;
 };
 
 }  // namespace Stridewell

@@ -14,6 +14,7 @@
 #include "game/characters/CharacterAnimator.h"
 #include "game/characters/Controller.h"
 #include "game/characters/PlayerCamera.h"
+#include "game/characters/PlayerController.h"
 #include "game/characters/PlayerInput.h"
 #include "game/data/DataManager.h"
 #include "game/data/GameConfig.h"
@@ -213,8 +214,13 @@ std::optional<float> GameplayManager::GetPosZCamera() const {
 }
 
 bool GameplayManager::HasPlayerInRunState() const {
-    for (const Controller* p : playersList)
-        if (IsActive(p) && (p->state == State::Run || p->state == State::Attack_2)) return true;
+    for (const Controller* p : playersList) {
+        if (!IsActive(p) || (p->state != State::Run && p->state != State::Attack_2)) continue;
+        // A member stranded away from the castle battle can never end it: it does not hold the run.
+        const Stridewell::PlayerController* member = p->AsPlayerController();
+        if (member && member->stranded()) continue;
+        return true;
+    }
     return false;
 }
 

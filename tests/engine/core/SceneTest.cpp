@@ -3,6 +3,7 @@
 
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 
 #include <thread>
 
@@ -119,4 +120,28 @@ TEST_F(SceneTest, SceneSettingsWakeFirst) {
     ASSERT_GE(settings, 0);
     EXPECT_LT(settings, early);
     EXPECT_LT(early, late);
+}
+
+namespace {
+// Notes, each time it is switched off, whether its scene was going.
+class UnloadWatcher : public Behaviour {
+public:
+    std::vector<bool>* seen = nullptr;
+    void OnDisable() override { seen->push_back(gameObject()->scene()->isUnloading()); }
+    void OnDestroy() override { seen->push_back(gameObject()->scene()->isUnloading()); }
+};
+}  // namespace
+ENGINE_REGISTER_COMPONENT(UnloadWatcher, "coretest.UnloadWatcher", Behaviour) {}
+
+TEST_F(SceneTest, ObjectsSeeTheirSceneUnloadingOnlyWhileItGoes) {
+    auto& scenes = Engine::Get().scenes();
+    scenes.LoadSceneNow("first");
+    std::vector<bool> seen;
+    auto* w = GameObject::Create("watcher")->AddComponent<UnloadWatcher>();
+    w->seen = &seen;
+    w->gameObject()->SetActive(false);  // switched off in a scene that stays
+    w->gameObject()->SetActive(true);
+    scenes.LoadSceneNow("second");      // OnDisable and OnDestroy as the scene goes
+    EXPECT_EQ(seen, (std::vector<bool>{false, true, true}));
+    EXPECT_FALSE(scenes.activeScene()->isUnloading());
 }

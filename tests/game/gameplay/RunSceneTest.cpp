@@ -259,3 +259,48 @@ TEST_F(RunSceneTest, LosingTheLastMemberEndsTheRunAsALossOnce) {
     EXPECT_FALSE(castle->started);
     EXPECT_EQ(data->userData().CurrentCountEnemies, 0);  // lost before the castle: nothing stored
 }
+
+// However the last members leave the crowd other than by dying (switched off, destroyed), the
+// run is decided: a loss, once. Leaving the scene in the middle of a run decides nothing.
+TEST_F(RunSceneTest, CrowdLeavingOtherThanByDeathLosesTheRunOnce) {
+    const struct {
+        const char* name;
+        void (*leave)(PlayerController*);
+    } ways[] = {
+        {"switched off", [](PlayerController* p) { p->gameObject()->SetActive(false); }},
+        {"destroyed", [](PlayerController* p) { engine::Destroy(p->gameObject()); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        screens.ends.clear();
+        Load(0);
+        Press();
+        Step(30);
+        std::vector<PlayerController*> crowd;
+        for (Stridewell::Controller* c : gm->playersList) crowd.push_back(c->AsPlayerController());
+        ASSERT_GE(crowd.size(), 2u);
+        for (size_t i = 0; i + 1 < crowd.size(); ++i) way.leave(crowd[i]);
+        Step();
+        EXPECT_FALSE(GameplayManager::EndGame);  // one is left
+        way.leave(crowd.back());
+        Step();
+        EXPECT_TRUE(GameplayManager::EndGame);
+        ASSERT_EQ(screens.ends.size(), 1u);
+        EXPECT_FALSE(screens.ends[0].isWin);
+        Step(30);
+        EXPECT_EQ(screens.ends.size(), 1u);
+        Release();
+    }
+
+    // A scene unloaded mid-run: nothing is lost, stored or shown.
+    screens.ends.clear();
+    data->runtimeData().Refesh();
+    Load(0);
+    Press();
+    Step(30);
+    const std::string record = engine::Prefs::Instance().GetString("USER_DATA");
+    engine::Engine::Get().scenes().LoadSceneNow("demo");
+    EXPECT_TRUE(screens.ends.empty());
+    EXPECT_EQ(data->runtimeData().timeLose, 0.0f);
+    EXPECT_EQ(engine::Prefs::Instance().GetString("USER_DATA"), record);
+}

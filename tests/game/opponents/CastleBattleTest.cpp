@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/core/Layers.h"
+#include "engine/physics/BoxCollider.h"
 #include "game/opponents/KingController.h"
 
 using engine::Vec3;
@@ -246,4 +247,53 @@ TEST_F(OpponentsTest, TrackEnemiesLeftBehindDoNotHoldUpTheWin) {
     ASSERT_EQ(screens.ends.size(), 1u);
     EXPECT_TRUE(screens.ends[0].isWin);
     for (Stridewell::Controller* e : camp) EXPECT_FALSE(e->death);  // still standing in their camp
+}
+
+// A member left far behind the battle against a wall across its way can never fight; once the
+// members that could have fallen, it does not keep the lost run going: the run ends as a loss,
+// once, while it still stands behind its wall.
+TEST_F(OpponentsTest, MemberStrandedBehindAWallDoesNotHoldUpALostBattle) {
+    data->userData().CurrentCountEnemies = 40;
+    data->userData().Attack = 10;
+    Load(0);
+    CrowdAtTheCastle();
+    PlayerController* straggler = gm->playersList.back()->AsPlayerController();
+    const Vec3 back = castle->transform()->position() + Vec3(0.0f, 0.05f, -40.0f);
+    Teleport(straggler->gameObject(), back);
+    engine::GameObject* wall = engine::GameObject::Create("Wall");
+    wall->transform()->SetPosition(back + Vec3(0.0f, 1.0f, 1.0f));
+    wall->AddComponent<engine::BoxCollider>()->size = {8.0f, 3.0f, 0.5f};
+    Press();
+    ASSERT_TRUE(StepUntil([&] { return castle->started; }, 200));
+    EXPECT_EQ(straggler->state, State::Attack_2);
+    EXPECT_FALSE(straggler->stranded());
+    ASSERT_TRUE(StepUntil([&] { return GameplayManager::EndGame; }, 4000)) << "the stranded member held the run";
+    ASSERT_EQ(screens.ends.size(), 1u);
+    EXPECT_FALSE(screens.ends[0].isWin);
+    EXPECT_EQ(gm->playersList, std::vector<Stridewell::Controller*>{straggler});
+    EXPECT_FALSE(straggler->death);
+    EXPECT_TRUE(straggler->stranded());
+    EXPECT_LT(straggler->transform()->position().z, back.z + 1.0f);  // never got past its wall
+    EXPECT_EQ(data->userData().CurrentCountEnemies, GarrisonAlive());
+    Step(120);
+    EXPECT_EQ(screens.ends.size(), 1u);
+}
+
+// Walking up to the garrison, however far, is not being stranded: a strong crowd sent into the
+// battle from far back wins it.
+TEST_F(OpponentsTest, MembersWalkingUpFromFarBackStillFightAndWin) {
+    data->userData().Attack = 100;
+    data->userData().Defend = 100;
+    Load(0);
+    CrowdAtTheCastle();
+    std::vector<Stridewell::Controller*> crowd = gm->playersList;
+    Press();
+    ASSERT_TRUE(StepUntil([&] { return castle->started; }, 200));
+    // All but one go back far along the track once the battle has started.
+    for (size_t i = 1; i < crowd.size(); ++i)
+        Teleport(crowd[i]->gameObject(), castle->transform()->position() + Vec3(0.0f, 0.05f, -60.0f - float(i)));
+    Teleport(crowd[0]->gameObject(), castle->transform()->position() + Vec3(0.0f, 0.05f, -70.0f));
+    ASSERT_TRUE(StepUntil([&] { return GameplayManager::EndGame; }, 3000));
+    ASSERT_EQ(screens.ends.size(), 1u);
+    EXPECT_TRUE(screens.ends[0].isWin);
 }
