@@ -1,9 +1,17 @@
 #include "app/CommandLine.h"
 
+#include "game/bot/InputRecording.h"
+#include "game/ui/ScreenMoments.h"
+
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 namespace rookmarch::app {
 
@@ -22,30 +30,58 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+namespace {
+// A whole number in [lo, hi], all of `text` ("-1" is no seed, and a number past the type is no
+// number at all rather than its largest value).
+template <typename T>
+std::optional<std::string> ReadWhole(const char* option, const std::string& text, T lo, T hi, std::string_view meaning, T& out) {
+    T v{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || v < lo || v > hi)
+        return fmt::format("{}: expected a whole number from {} to {}{}, got '{}'", option, lo, hi, meaning, text);
+    out = v;
+    return std::nullopt;
+}
+
+// --fixed-dt: seconds a frame advances. The range is the one a recording of the session keeps.
+std::optional<std::string> ReadFrameTime(const std::string& text, float& out) {
+    using R = bot::InputRecording;
+    const std::string range = fmt::format("--fixed-dt: expected seconds from {} to {}, got '{}'", R::kMinFixedFrameTime,
+                                          R::kMaxFrameTime, text);
+    if (text.empty()) return range;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    // NaN fails both comparisons, so the test is written to let only numbers inside through.
+    if (*end != '\0' || !(v >= R::kMinFixedFrameTime && v <= R::kMaxFrameTime)) return range;
+    out = static_cast<float>(v);
+    return std::nullopt;
+}
+}  // namespace
+
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     CLI::App cli{"Rookmarch: lead a crowd of fighters down the track and storm the castle."};
-    std::string window;
+    std::string window, seed, fixedDt, autoplay, maxFrames, atFrame, level;
     cli.add_flag("--headless", o.headless, "No window and no sound: null renderer and null audio");
     cli.add_option("--data-dir", o.dataDir, "Where progress is kept (default $XDG_DATA_HOME/rookmarch or ~/.local/share/rookmarch)");
     cli.add_option("--assets", o.assets, "The asset folder (default: assets/ beside the program or in the source tree)");
-    cli.add_option("--seed", o.seed, "Seed of the random generator")->each([&](const std::string&) { o.seedGiven = true; });
-    cli.add_option("--fixed-dt", o.fixedDt, "Advance every frame by exactly S seconds")->check(CLI::PositiveNumber);
-    cli.add_option("--autoplay", o.autoplay, "A built-in bot plays N runs through the real screens and exits")
-        ->check(CLI::NonNegativeNumber);
-    cli.add_option("--max-frames", o.maxFrames, "Exit after N frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seed", seed, "Seed of the random generator, 0 to 18446744073709551615 (default: from the clock)");
+    cli.add_option("--fixed-dt", fixedDt,
+                   fmt::format("Advance every frame by exactly S seconds, {} to {} (default: the machine's pace)",
+                               bot::InputRecording::kMinFixedFrameTime, bot::InputRecording::kMaxFrameTime));
+    cli.add_option("--autoplay", autoplay,
+                   fmt::format("A built-in bot plays N runs (1 to {}) through the real screens and exits", kMaxAutoplayRuns));
+    cli.add_option("--max-frames", maxFrames, "Exit after N frames (0: no limit)");
     cli.add_option("--ads", o.ads, "How the local ad service behaves")
         ->check(CLI::IsMember({"available", "none", "fail-show", "close-early"}));
     cli.add_option("--screenshot", o.screenshot, "Render offscreen and write a PNG to FILE (with --at-frame)");
-    cli.add_option("--at-frame", o.atFrame, "Frame at which --screenshot is taken")->check(CLI::NonNegativeNumber);
-    cli.add_option("--screenshot-on", o.screenshotOn,
-                   "Take --screenshot when the game reaches this moment: loading, menu, settings, privacy, ...");
+    cli.add_option("--at-frame", atFrame, "Frame at which --screenshot is taken (1 is the first)");
+    cli.add_option("--screenshot-on", o.screenshotOn, "Take --screenshot when the game reaches this moment: " + ui::ScreenMomentList());
     cli.add_option("--input-script", o.inputScript, "Feed taps and holds from FILE (steps: wait, frames, tap, hold, quit)");
     cli.add_option("--window", window, "Window size WxH (default 540x960)");
     cli.add_option("--log-level", o.logLevel, "debug, info, warn, error or off")
         ->check(CLI::IsMember({"debug", "info", "warn", "warning", "error", "off"}));
     cli.add_option("--scene", o.scene, "Start in this scene of the build list (name or build index)");
-    cli.add_option("--level", o.level, "Play level N (0-based) for this run only; nothing is saved")
-        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--level", level, "Play level N (0-based row of the level table) for this run only; nothing is saved");
     cli.add_flag("--hold-finger", o.holdFinger, "Hold a finger on the screen centre from the second frame on, once the scene is up (screenshots, bots)");
     cli.add_option("--record-input", o.recordInput, "Write the seed, frame time and pointer input of every frame to FILE");
     cli.add_option("--replay", o.replay, "Play back a session recorded with --record-input (its seed, frame time and input)");
@@ -53,6 +89,26 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
+    }
+    // Every value is checked here, before anything starts: a value outside its range is refused
+    // naming the range, never clamped or wrapped into a different game.
+    std::optional<std::string> refused;
+    if (cli.count("--seed") && !refused) {
+        refused = ReadWhole<uint64_t>("--seed", seed, 0, std::numeric_limits<uint64_t>::max(), "", o.seed);
+        o.seedGiven = !refused;
+    }
+    if (cli.count("--fixed-dt") && !refused) refused = ReadFrameTime(fixedDt, o.fixedDt);
+    if (cli.count("--autoplay") && !refused) refused = ReadWhole("--autoplay", autoplay, 1, kMaxAutoplayRuns, " runs", o.autoplay);
+    if (cli.count("--max-frames") && !refused)
+        refused = ReadWhole<long long>("--max-frames", maxFrames, 0, std::numeric_limits<long long>::max(), " (0: no limit)", o.maxFrames);
+    if (cli.count("--at-frame") && !refused)
+        refused = ReadWhole("--at-frame", atFrame, 1, std::numeric_limits<int>::max(), "", o.atFrame);
+    if (cli.count("--level") && !refused) refused = ReadWhole("--level", level, 0, kMaxLevelRow, "", o.level);
+    if (!o.screenshotOn.empty() && !refused && !ui::IsScreenMoment(o.screenshotOn))
+        refused = fmt::format("--screenshot-on: no moment '{}'; the moments are {}", o.screenshotOn, ui::ScreenMomentList());
+    if (refused) {
+        std::fprintf(stderr, "%s\n", refused->c_str());
+        return 2;
     }
     if (!window.empty() && !ParseWindowSize(window, o.windowWidth, o.windowHeight)) {
         std::fprintf(stderr, "--window: expected WxH between 64 and 8192, for example 540x960, got '%s'\n", window.c_str());

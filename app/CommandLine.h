@@ -13,8 +13,8 @@ struct Options {
     std::string assets;
     uint64_t seed = 0;
     bool seedGiven = false;
-    float fixedDt = 0.0f;  // 0: real time
-    int autoplay = 0;
+    float fixedDt = 0.0f;  // 0: the machine's pace
+    int autoplay = 0;         // 0: no bot
     long long maxFrames = 0;  // 0: no limit
     std::string ads = "available";
     std::string screenshot;
@@ -29,6 +29,11 @@ struct Options {
     std::string recordInput;  // write the pointer input of every frame here
     std::string replay;       // play a recorded session back from here
 };
+
+// --autoplay runs at most (a long soak is a few thousand).
+inline constexpr int kMaxAutoplayRuns = 1000000;
+// --level rows at most; the level table itself says which rows exist.
+inline constexpr int kMaxLevelRow = 1000000;
 
 // "540x960" -> 540, 960. False for anything else, or sizes outside 64..8192.
 bool ParseWindowSize(const std::string& text, int& width, int& height);

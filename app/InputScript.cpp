@@ -9,6 +9,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "game/ui/ScreenMoments.h"
 
 #include <charconv>
 #include <fstream>
@@ -89,7 +90,11 @@ bool InputScript::Load(const std::string& file, std::string& error) {
             if (w[1][0] == '@') {
                 step.kind = Kind::WaitObject;
                 step.name = w[1].substr(1);
+                if (step.name.empty()) return fail("expected: wait @Object/Path");
             } else {
+                // A moment the game never marks would be waited for forever.
+                if (!ui::IsScreenMoment(w[1]))
+                    return fail("wait: no moment '" + w[1] + "'; the moments are " + ui::ScreenMomentList());
                 step.kind = Kind::WaitMoment;
                 step.name = w[1];
                 step.momentTarget = ++waits[step.name];
