@@ -114,7 +114,9 @@ void Session::StartEngine() {
     settings.assetRoot = assets_;
     seed_ = options_.seedGiven ? options_.seed : static_cast<uint64_t>(Clock::now().time_since_epoch().count());
     settings.seed = seed_;
-    settings.fixedClock = options_.fixedDt > 0;
+    // A session that must repeat (a fixed frame time, a recording, a replay) reads no wall clock:
+    // its real time is the sum of its frames' times.
+    settings.fixedClock = options_.fixedDt > 0 || !options_.recordInput.empty() || replay_;
     engine::Engine& engine = engine::Engine::Get();
     engine.Init(settings);
     engineUp_ = true;
