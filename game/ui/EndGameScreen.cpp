@@ -30,6 +30,7 @@ constexpr float kBonusDelay = 1.0f;
 constexpr float kBonusSlide = 0.5f;
 constexpr float kBonusIconX = -115.0f;
 constexpr float kBonusCount = 0.5f;
+constexpr float kBonusLeave = 0.4f;  // the counted-in bonus fades out: a "+0" left there reads as no bonus
 constexpr int kBonusPerGoldLevel = 150;
 constexpr int kBonusBase = 150;
 
@@ -66,6 +67,17 @@ int BonusOf(const managers::UserData& user) {
 
 }  // namespace
 
+void EndGameScreen::PlaceRewardRow(bool win) {
+    engine::RectTransform* row = rewardRow.Get();
+    if (!row) return;
+    if (!rowPlaceKept_) {
+        winRewardRowY_ = row->anchoredPosition.y;
+        rowPlaceKept_ = true;
+    }
+    engine::Tweens::Kill(row);
+    row->anchoredPosition.y = win ? winRewardRowY_ : rewardRowAloneY;
+}
+
 void EndGameScreen::Show(bool _win, int _reward) {
     SetShown(bonusGold, false);
     SetShown(bonusGoldBar, false);
@@ -101,6 +113,7 @@ engine::Coroutine EndGameScreen::ShowRoutine(bool win, int amount) {
 void EndGameScreen::ShowVictory() {
     SetShown(victory, true);
     SetShown(lose, false);
+    PlaceRewardRow(true);
     const managers::DataManager* data = Data();
     const int bonus = data ? BonusOf(data->userData()) : kBonusBase;
     SetText(rewardTxt, reward - bonus);
@@ -136,13 +149,46 @@ engine::Coroutine EndGameScreen::BonusRoutine() {
                               SetText(rewardTxt, v);
                           },
                           reward, kBonusCount, this)
-        .OnComplete([] { engine::Moments::Mark("win"); });
+        .OnComplete([this] { BonusLeaves(); });
+}
+
+void EndGameScreen::BonusLeaves() {
+    // The bonus is in the reward now: its row fades out and the reward row takes the middle.
+    if (engine::RectTransform* row = rewardRow.Get())
+        engine::Tweens::To([row] { return row->anchoredPosition.y; }, [row](float y) { row->anchoredPosition.y = y; },
+                           rewardRowAloneY, kBonusLeave, row);
+    engine::GameObject* group = bonusGold.Get();
+    engine::CanvasGroup* fade = group ? group->GetComponent<engine::CanvasGroup>() : nullptr;
+    if (!fade) {
+        SetShown(bonusGold, false);
+        engine::Moments::Mark("win");
+        return;
+    }
+    engine::Ref<engine::GameObject> shown = bonusGold;
+    engine::Tweens::Fade(fade, 0.0f, kBonusLeave).OnComplete([shown] {
+        if (engine::GameObject* g = shown.Get()) {
+            g->GetComponent<engine::CanvasGroup>()->alpha = 1.0f;  // whole again the next time it shows
+            g->SetActive(false);
+        }
+        engine::Moments::Mark("win");
+    });
 }
 
 void EndGameScreen::ShowLose() {
     SetShown(victory, false);
     SetShown(lose, true);
+    PlaceRewardRow(false);
+    if (engine::Text* line = loseText.Get()) line->text = DefeatLine();
     SetText(rewardTxt, reward);
+}
+
+const std::string& EndGameScreen::DefeatLine() const {
+    switch (defeatCause_) {
+        case DefeatCause::Track: return loseOnTrack;
+        case DefeatCause::Boss: return loseToBoss;
+        case DefeatCause::Castle: break;
+    }
+    return loseAtCastle;
 }
 
 void EndGameScreen::OnRotateEvent(int index) {
@@ -226,6 +272,12 @@ ENGINE_REGISTER_COMPONENT(rookmarch::ui::EndGameScreen, "rookmarch.ui.EndGameScr
     t.Field("lose", &T::lose).Required();
     t.Field("isWin", &T::isWin);
     t.Field("reward", &T::reward);
+    t.Field("loseText", &T::loseText).Required();
+    t.Field("loseOnTrack", &T::loseOnTrack);
+    t.Field("loseAtCastle", &T::loseAtCastle);
+    t.Field("loseToBoss", &T::loseToBoss);
+    t.Field("rewardRow", &T::rewardRow).Required();
+    t.Field("rewardRowAloneY", &T::rewardRowAloneY);
     t.Method("OnClick_Continue", &T::OnClick_Continue);
     t.Method("OnClick_Video", &T::OnClick_Video);
     t.Method("OnRotateEvent", &T::OnRotateEvent);

@@ -3,6 +3,9 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/Ref.h"
+#include "game/ui/DefeatCause.h"
+
+#include <string>
 
 namespace engine {
 class Animator;
@@ -39,8 +42,19 @@ public:
     // The run shown.
     bool isWin = false;
     int reward = 0;
+    // Scene data: the defeat panel's line saying what happened, one text per cause; and where the
+    // reward row stands once no bonus row is under it (at once after a loss, and after a win once
+    // the bonus has been counted into the reward), so no empty gap is left where the bonus was.
+    engine::Ref<engine::Text> loseText;
+    std::string loseOnTrack = "YOUR CROWD FELL ON THE WAY";
+    std::string loseAtCastle = "THE CASTLE HELD. TRY AGAIN!";
+    std::string loseToBoss = "THE BOSS HELD THE CASTLE";
+    engine::Ref<engine::RectTransform> rewardRow;
+    float rewardRowAloneY = 220.0f;
 
     void Show(bool _win, int _reward);
+    // What the defeat panel says happened; the screen manager sets it before Show of a lost run.
+    void SetDefeatCause(DefeatCause cause) { defeatCause_ = cause; }
     void OnClick_Continue();
     void OnClick_Video();
     // Needle animation event: the sector it points at.
@@ -54,12 +68,18 @@ private:
     engine::Coroutine BonusRoutine();
     void ShowVictory();
     void ShowLose();
+    void BonusLeaves();
+    void PlaceRewardRow(bool win);
+    const std::string& DefeatLine() const;
     // Pays `amount`, advancing the level first after a win; false when already paid.
     bool Collect(int amount);
     void Leave();
     int VideoReward() const;
 
     bool collected_ = false;
+    DefeatCause defeatCause_ = DefeatCause::Castle;
+    float winRewardRowY_ = 0.0f;
+    bool rowPlaceKept_ = false;
 };
 
 }  // namespace rookmarch::ui

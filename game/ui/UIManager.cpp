@@ -99,6 +99,17 @@ void UIManager::OnPlayGame() {
     Show(rewardScreen, false);
 }
 
+ui::DefeatCause UIManager::CauseOfDefeat() const {
+    const GameplayManager* gm = GameplayManager::Instance.Get();
+    // The castle battle had not begun: the crowd fell on the track.
+    if (!gm || !gm->CanEndGame) return ui::DefeatCause::Track;
+    const DataManager* data = DataManager::Instance.Get();
+    if (!data) return ui::DefeatCause::Castle;
+    const auto rows = data->levelBossConfigs().find(data->CurrentLevelIndex());
+    const bool boss = rows != data->levelBossConfigs().end() && !rows->second.empty() && rows->second.front().id_boss != -1;
+    return boss ? ui::DefeatCause::Boss : ui::DefeatCause::Castle;
+}
+
 void UIManager::OnEndgame(bool isWin, int reward) {
     Show(tut, false);
     Show(topbarIngame, true);
@@ -106,7 +117,10 @@ void UIManager::OnEndgame(bool isWin, int reward) {
     Show(endGameScreen, true);
     Show(rewardScreen, false);
     if (ui::TopbarIngame* hud = topbarIngame.Get()) hud->TurnOffProcess();
-    if (ui::EndGameScreen* end = endGameScreen.Get()) end->Show(isWin, reward);
+    if (ui::EndGameScreen* end = endGameScreen.Get()) {
+        if (!isWin) end->SetDefeatCause(CauseOfDefeat());
+        end->Show(isWin, reward);
+    }
 }
 
 void UIManager::OnRewardEndgame() {

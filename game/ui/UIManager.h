@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "game/characters/TouchFieldEvent.h"
 #include "game/gameplay/IRunScreens.h"
+#include "game/ui/DefeatCause.h"
 
 class FixedTouchField;
 
@@ -65,6 +66,8 @@ public:
 private:
     void OnPointerDown();
     void CheckTut();
+    // What a lost run was lost to: the track before the castle battle, the garrison or the boss.
+    ui::DefeatCause CauseOfDefeat() const;
 
     engine::Ref<FixedTouchField> subscribed_;
     TouchFieldEvent::Handle pointerDownHandle_ = 0;

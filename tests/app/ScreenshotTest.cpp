@@ -168,10 +168,10 @@ TEST_P(ScreenshotTest, WinScreen) {
     ASSERT_TRUE(p.ok());
     EXPECT_TRUE(Gold(p.At(0.2f, 0.13f))) << "the ribbon " << p.At(0.2f, 0.13f);
     EXPECT_TRUE(Navy(p.At(0.12f, 0.7f))) << "the panel " << p.At(0.12f, 0.7f);
-    EXPECT_GT(p.Count(0.198f, 0.289f, 0.302f, 0.347f, Gold), p.width() * p.height() / 500) << "the reward's coin";
-    EXPECT_GT(p.Count(0.45f, 0.28f, 0.7f, 0.35f, Gold), p.width() * p.height() / 2000) << "+450";
-    EXPECT_TRUE(Green(p.At(0.75f, 0.645f))) << "the video button " << p.At(0.75f, 0.645f);
-    EXPECT_GT(p.WhitePixels(0.35f, 0.715f, 0.65f, 0.76f), p.width() * p.height() / 3000) << "CONTINUE";
+    EXPECT_GT(p.Count(0.198f, 0.36f, 0.302f, 0.41f, Gold), p.width() * p.height() / 500) << "the reward's coin";
+    EXPECT_GT(p.Count(0.45f, 0.36f, 0.7f, 0.41f, Gold), p.width() * p.height() / 2000) << "+450";
+    EXPECT_TRUE(Green(p.At(0.75f, 0.67f))) << "the video button " << p.At(0.75f, 0.67f);
+    EXPECT_GT(p.WhitePixels(0.35f, 0.745f, 0.65f, 0.785f), p.width() * p.height() / 3000) << "CONTINUE";
 }
 
 // The fourth level is lost by running straight on.
@@ -180,7 +180,7 @@ TEST_P(ScreenshotTest, LossScreen) {
     ASSERT_TRUE(p.ok());
     EXPECT_TRUE(Red(p.At(0.2f, 0.13f))) << "the ribbon " << p.At(0.2f, 0.13f);
     EXPECT_GT(p.WhitePixels(0.3f, 0.12f, 0.7f, 0.18f), p.width() * p.height() / 2000) << "DEFEAT";
-    EXPECT_GT(p.Count(0.45f, 0.28f, 0.7f, 0.35f, Gold), p.width() * p.height() / 3000) << "+50";
+    EXPECT_GT(p.Count(0.45f, 0.36f, 0.7f, 0.41f, Gold), p.width() * p.height() / 3000) << "+50";
     EXPECT_TRUE(Navy(p.At(0.12f, 0.7f))) << "the panel " << p.At(0.12f, 0.7f);
 }
 
@@ -190,7 +190,7 @@ TEST_P(ScreenshotTest, KeyChest) {
     const Picture p = Take("chest", "frames 2\nhold 0.5 0.5 700\nwait win\ntap @Canvas/EndGameScreen/RewardPopup/Continue\n",
                            R"({"CurrentKeys": 3, "tut": false})", "--scene gameplay --ads none");
     ASSERT_TRUE(p.ok());
-    EXPECT_TRUE(Gold(p.At(0.2f, 0.125f))) << "the ribbon " << p.At(0.2f, 0.125f);
+    EXPECT_TRUE(Gold(p.At(0.2f, 0.158f))) << "the ribbon, under its caption " << p.At(0.2f, 0.158f);
     for (const float y : {0.35f, 0.495f, 0.64f})
         for (const float x : {0.24f, 0.5f, 0.76f})
             EXPECT_GT(p.Count(x - 0.08f, y - 0.04f, x + 0.08f, y + 0.04f, Brown), p.width() * p.height() / 600)

@@ -2,7 +2,9 @@
 // what comes after it.
 #include "ScreensFixture.h"
 
+#include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiSystemWalk.h"
@@ -269,4 +271,104 @@ TEST_F(ScreensTest, TheBossHealthBarIsDrawnUnderTheDefeatPanel) {
         ASSERT_TRUE(drawn.count(bar)) << boss << ": the bar is up";
         EXPECT_LT(drawn[bar], drawn[panel]) << boss << ": its bar is drawn over the defeat panel";
     }
+}
+
+TEST_F(ScreensTest, TheDefeatPanelSaysWhatTheRunWasLostTo) {
+    struct Case {
+        const char* name;
+        int level;
+        bool battleBegun;  // the castle battle had started when the last member fell
+        const char* line;
+    };
+    const Case cases[] = {
+        {"on the track", 0, false, "YOUR CROWD FELL ON THE WAY"},
+        {"on the track of a boss level", 4, false, "YOUR CROWD FELL ON THE WAY"},
+        {"against the garrison", 0, true, "THE CASTLE HELD. TRY AGAIN!"},
+        {"against the boss", 4, true, "THE BOSS HELD THE CASTLE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user().CurrentLevel = c.level;
+        LoadGameplay();
+        HoldPlayArea();
+        gm->CanEndGame = c.battleBegun;
+        LoseRun();
+        Lift();
+        Step();
+        ASSERT_TRUE(Shown(kPopup + "/Lose"));
+        EXPECT_EQ(TextOf(kPopup + "/Lose/Sub"), c.line);
+    }
+}
+
+namespace {
+
+// The vertical room between two widgets on screen, the upper one first.
+float GapBetween(const engine::GameObject* upper, const engine::GameObject* lower) {
+    const engine::Rect a = upper->GetComponent<engine::RectTransform>()->ScreenRect();
+    const engine::Rect b = lower->GetComponent<engine::RectTransform>()->ScreenRect();
+    return a.y - b.yMax();
+}
+
+}  // namespace
+
+TEST_F(ScreensTest, EndScreensLeaveNoEmptyRowWhereTheBonusWouldBe) {
+    struct Case {
+        const char* name;
+        bool win;
+        int goldIncrease;
+    };
+    const Case cases[] = {{"lost run", false, 0}, {"won run without the income upgrade", true, 0},
+                          {"won run with it", true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user().GoldIncrease = c.goldIncrease;
+        LoadGameplay();
+        HoldPlayArea();
+        if (c.win) WinRun();
+        else LoseRun();
+        Lift();
+        Wait(c.win ? 5.5f : 2.0f);  // after a win the bonus is counted into the reward by then
+        const int reward = c.win ? 150 * c.goldIncrease + 450 : 50;
+        EXPECT_EQ(TextOf(kPopup + "/Reward/RewardTxt"), "+" + std::to_string(reward));
+        EXPECT_FALSE(Shown(kPopup + "/BonusGold")) << "no income bonus left reading +0";
+        // The reward stands midway between the title's line and the needle's bar.
+        const std::string title = kPopup + (c.win ? "/Victory/Sub" : "/Lose/Sub");
+        const float above = GapBetween(Find(title), Find(kPopup + "/Reward"));
+        const float below = GapBetween(Find(kPopup + "/Reward"), Find(kPopup + "/Multiplier"));
+        EXPECT_GT(above, 0.0f);
+        EXPECT_NEAR(above, below, 0.25f * std::max(above, below)) << "above " << above << ", below " << below;
+    }
+}
+
+TEST_F(ScreensTest, TheNeedleCoversNoSectorLabel) {
+    LoadGameplay();
+    HoldPlayArea();
+    WinRun();
+    Lift();
+    Wait(2.5f);
+    const engine::UiImage* needle = Find(kPopup + "/Multiplier/Pivot/Needle")->GetComponent<engine::UiImage>();
+    ASSERT_TRUE(needle->sprite && needle->sprite->texture);
+    const engine::Image& pixels = needle->sprite->texture->Pixels();
+    std::vector<engine::Rect> sectors;
+    for (int i = 0; i < 5; ++i)
+        sectors.push_back(Find(kPopup + "/Multiplier/X" + std::to_string(i))->GetComponent<engine::RectTransform>()->ScreenRect());
+    int drawn = 0;
+    for (int frame = 0; frame < 120; frame += 3) {
+        Step(3);
+        engine::UiTurn turn;
+        engine::UiSystem::TurnOf(*needle, turn);
+        const engine::Rect r = needle->GetComponent<engine::RectTransform>()->ScreenRect();
+        // Every visible pixel of the needle, where the swing puts it (picture rows run top down).
+        for (int y = 0; y < pixels.height; y += 2)
+            for (int x = 0; x < pixels.width; x += 2) {
+                if (pixels.At(x, y)[3] < 64) continue;
+                ++drawn;
+                const engine::Vec2 at = turn.Apply({r.x + (x + 0.5f) / pixels.width * r.width,
+                                                    r.yMax() - (y + 0.5f) / pixels.height * r.height});
+                for (int i = 0; i < 5; ++i)
+                    ASSERT_FALSE(sectors[static_cast<size_t>(i)].Contains(at))
+                        << "frame " << frame << ": the needle lies over sector " << i << " at " << at.x << ", " << at.y;
+            }
+    }
+    EXPECT_GT(drawn, 0);
 }

@@ -120,3 +120,32 @@ TEST_F(ScreenDataTest, AChestThatCouldTrapThePlayerFailsWhenItsSceneLoads) {
         engine::DestroyImmediate(chest);
     }
 }
+
+namespace {
+
+// Every text of a template tree with its path below the root.
+void TextsOf(const engine::Transform* t, const std::string& path, std::vector<std::pair<std::string, const engine::Text*>>& out) {
+    if (const engine::Text* text = t->gameObject()->GetComponent<engine::Text>()) out.emplace_back(path, text);
+    for (const engine::Transform* child : t->children()) TextsOf(child, path + "/" + child->gameObject()->name(), out);
+}
+
+}  // namespace
+
+TEST_F(ScreenDataTest, EndScreenCaptionsAreBoldAndLightOnesOutlinedLikeTheOtherScreens) {
+    for (const char* file : {"templates/ui/end_game.json", "templates/ui/chest.json", "templates/ui/chest_box.json",
+                             "templates/ui/hud.json"}) {
+        std::vector<std::pair<std::string, const engine::Text*>> texts;
+        const engine::GameObject* root = engine::AssetDatabase::Get().LoadTemplate(file);
+        TextsOf(root->transform(), root->name(), texts);
+        ASSERT_FALSE(texts.empty()) << file;
+        for (const auto& [path, text] : texts) {
+            SCOPED_TRACE(std::string(file) + ": " + path);
+            EXPECT_TRUE(text->bold);
+            // Light text stands on pictures and panels of any colour: it carries the dark outline.
+            const engine::Color c = text->color;
+            if (0.3f * c.r + 0.59f * c.g + 0.11f * c.b > 0.5f) {
+                EXPECT_GT(text->outlineWidth, 0.0f);
+            }
+        }
+    }
+}
