@@ -83,6 +83,26 @@ TEST_F(ScreensTest, HudNamesTheBonusLevelAndHasNoBarThere) {
     EXPECT_FALSE(Shown("TopbarIngame/Process"));
 }
 
+TEST_F(ScreensTest, TheStartHintSaysWhatTheFingerDoesInEachScene) {
+    const struct {
+        const char* scene;
+        const char* caption;
+        const char* sub;
+    } cases[] = {
+        {"gameplay", "HOLD TO RUN", "DRAG TO STEER"},
+        // The cannon fires on its own: the finger only aims it.
+        {"gameplay_canon", "DRAG TO AIM", "THE CANNON FIRES ON ITS OWN"},
+        {"gameplay", "HOLD TO RUN", "DRAG TO STEER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        LoadGameplay(c.scene);
+        ASSERT_TRUE(Shown("StartHint"));
+        EXPECT_EQ(TextOf("StartHint/Caption"), c.caption);
+        EXPECT_EQ(TextOf("StartHint/Sub"), c.sub);
+    }
+}
+
 TEST_F(ScreensTest, KeyImagesFollowTheKeysHeld) {
     LoadGameplay();
     HoldPlayArea();
