@@ -10,16 +10,18 @@
 
 namespace rookmarch::ui {
 
-std::string PrivacyPage::DataDirectoryLine() {
+std::string PrivacyPage::DataFolder() {
     const engine::PrefsStore& prefs = engine::Prefs::Instance();
-    if (!prefs.IsPersistent()) return "This session keeps everything in memory only.";
+    if (!prefs.IsPersistent()) return "";
     std::error_code ec;
     const std::filesystem::path dir = std::filesystem::absolute(prefs.FilePath().parent_path(), ec);
-    return "Kept in: " + (ec ? prefs.FilePath().parent_path() : dir).lexically_normal().string();
+    return (ec ? prefs.FilePath().parent_path() : dir).lexically_normal().string();
 }
 
 void PrivacyPage::OnEnable() {
-    where->SetText(DataDirectoryLine());
+    const std::string folder = DataFolder();
+    where->SetText(folder.empty() ? notSaved : savedHere);
+    path->SetText(folder);
     engine::Moments::Mark("privacy");
 }
 
@@ -28,6 +30,10 @@ void PrivacyPage::Close() { gameObject()->SetActive(false); }
 }  // namespace rookmarch::ui
 
 ENGINE_REGISTER_COMPONENT(rookmarch::ui::PrivacyPage, "rookmarch.ui.PrivacyPage", engine::Behaviour) {
-    t.Field("where", &rookmarch::ui::PrivacyPage::where).Required();
-    t.Method("Close", &rookmarch::ui::PrivacyPage::Close);
+    using T = rookmarch::ui::PrivacyPage;
+    t.Field("where", &T::where).Required();
+    t.Field("path", &T::path).Required();
+    t.Field("savedHere", &T::savedHere);
+    t.Field("notSaved", &T::notSaved);
+    t.Method("Close", &T::Close);
 }

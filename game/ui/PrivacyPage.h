@@ -11,17 +11,22 @@ class Text;
 
 namespace rookmarch::ui {
 
-// A short page saying what the game keeps and where: the page's text is scene data, and the
-// `where` line is filled with this run's data directory when the page opens.
+// A short page saying what the game keeps and where: the page's text is scene data; when the page
+// opens, `where` says in words where this session saves, and `path` (smaller, under it) gives
+// the folder itself for a player who wants to find it.
 class PrivacyPage : public engine::Behaviour {
 public:
-    engine::Ref<engine::Text> where;  // "Kept in: <data directory>"
+    // Scene data.
+    engine::Ref<engine::Text> where;
+    engine::Ref<engine::Text> path;
+    std::string savedHere = "Saved on this device, in this folder:";
+    std::string notSaved = "This session keeps everything in memory only: nothing is saved.";
 
     void OnEnable() override;
     void Close();
 
-    // The line for `where`: the folder of prefs.json, or that nothing is written this session.
-    static std::string DataDirectoryLine();
+    // The folder prefs.json is saved in, or "" when this session writes nothing.
+    static std::string DataFolder();
 };
 
 }  // namespace rookmarch::ui

@@ -68,8 +68,17 @@ TEST_F(SettingsTest, ThePrivacyButtonOpensAPageSayingWhatIsKeptAndWhere) {
     const std::string body = Find("Canvas/PopupSetting/PrivacyPage/Panel/Body")->GetComponent<engine::Text>()->text;
     for (const char* said : {"prefs.json", "analytics.jsonl", "Nothing is sent anywhere"})
         EXPECT_NE(body.find(said), std::string::npos) << said;
-    const std::string where = Find("Canvas/PopupSetting/PrivacyPage/Panel/Where")->GetComponent<engine::Text>()->text;
-    EXPECT_EQ(where, "Kept in: " + std::filesystem::absolute(dataDir_).lexically_normal().string());
+    // Where it is kept, said in words; the folder itself follows, smaller.
+    const engine::GameObject* whereLine = Find("Canvas/PopupSetting/PrivacyPage/Panel/Where");
+    const engine::GameObject* pathLine = Find("Canvas/PopupSetting/PrivacyPage/Panel/Path");
+    ASSERT_TRUE(whereLine && pathLine) << "the page has a line in words and one with the folder";
+    const engine::Text* where = whereLine->GetComponent<engine::Text>();
+    const engine::Text* path = pathLine->GetComponent<engine::Text>();
+    EXPECT_EQ(where->text, "Saved on this device, in this folder:");
+    EXPECT_EQ(where->text.find('/'), std::string::npos) << "no raw path in the words a player reads";
+    EXPECT_EQ(path->text, std::filesystem::absolute(dataDir_).lexically_normal().string());
+    EXPECT_LT(path->fontSize, where->fontSize);
+    EXPECT_TRUE(Shown("Canvas/PopupSetting/PrivacyPage/Panel/Path"));
     Tap("Canvas/PopupSetting/PrivacyPage/Panel/Ok");
     EXPECT_FALSE(Shown("Canvas/PopupSetting/PrivacyPage"));
     EXPECT_TRUE(Shown(kPopup));
