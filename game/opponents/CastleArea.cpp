@@ -19,6 +19,7 @@
 #include "game/gameplay/GameplayManager.h"
 #include "game/opponents/BossController.h"
 #include "game/opponents/EnemyController.h"
+#include "game/opponents/KingController.h"
 #include "game/opponents/MissileFire.h"
 
 #include <fmt/format.h>
@@ -81,6 +82,7 @@ void CastleArea::CheckData(const std::string& file) const {
     require(downPosition.Get(), "downPosition", "the castle needs the foot of its climb");
     require(upPosition.Get(), "upPosition", "the castle needs the top of its climb");
     require(king.Get(), "king", "the castle needs its king");
+    CheckKingPath(file, where);
     for (const auto& s : spawnPositions) require(s.Get(), "spawnPositions", "a garrison spot is not set");
     for (const auto& s : bossPositions) require(s.Get(), "bossPositions", "a boss spot is not set");
 
@@ -105,6 +107,27 @@ void CastleArea::CheckData(const std::string& file) const {
     if (!boss->GetComponent<engine::CharacterController>())
         throw engine::DataError(bossRef.path, "components", "a boss template needs an engine.CharacterController");
     if (bc->bossType == BossController::BossType::Magic) MissileFire::CheckTemplate(config.missileFire);
+}
+
+void CastleArea::CheckKingPath(const std::string& file, const std::string& where) const {
+    // The king shows up as the winner is set on the top and jumps out along its moveDir; a path
+    // that runs through the top runs it through the winner's body.
+    const engine::GameObject* k = king.Get();
+    const KingController* kc = k->GetComponent<KingController>();
+    if (!kc) throw engine::DataError(file, where + "king", "the king needs a rookmarch.controller.KingController");
+    const engine::Vec3 from = k->transform()->position();
+    const engine::Vec3 top = upPosition->position();
+    const engine::Vec2 start{from.x, from.z};
+    const engine::Vec2 winner{top.x, top.z};
+    const engine::Vec2 way{kc->moveDir.x, kc->moveDir.z};
+    engine::Vec2 nearest = start;
+    if (glm::dot(way, way) > 0.0f) nearest += way * std::max(0.0f, glm::dot(winner - start, way) / glm::dot(way, way));
+    const float clearance = glm::length(nearest - winner);
+    if (clearance < KingController::kClearOfWinner)
+        throw engine::DataError(file, where + "king",
+                                fmt::format("the king's way out passes {:.2f} from upPosition, where the winner stands; "
+                                            "it must keep {:.1f} clear",
+                                            clearance, KingController::kClearOfWinner));
 }
 
 // ---- arrival and the battle --------------------------------------------------------------------

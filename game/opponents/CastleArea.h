@@ -73,6 +73,8 @@ private:
     engine::Coroutine playeffectwin();
     void TweenGate(bool startBattleAfter);
     void DropStragglers(managers::GameplayManager& gm) const;
+    // Throws engine::DataError when the king's way out runs through the winner on the top.
+    void CheckKingPath(const std::string& file, const std::string& where) const;
 };
 
 }  // namespace rookmarch::controller

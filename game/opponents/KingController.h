@@ -14,6 +14,10 @@ namespace rookmarch::controller {
 // the crowd, lands and stands. It cannot be hurt, never dies and is never registered with the run.
 class KingController : public Stridewell::Controller {
 public:
+    // How far its way out stays, across the ground, from the top of the climb where the winner
+    // stands: two bodies side by side with their arms. The castle checks it when it loads.
+    static constexpr float kClearOfWinner = 1.0f;
+
     engine::Ref<engine::Renderer> skinnedMeshRenderer;  // body that takes the enemy texture
     engine::Vec3 moveDir{0.0f, 0.0f, -0.7f};            // movement input until it has landed
     float time = 0.5f;                                  // seconds left before it may stop

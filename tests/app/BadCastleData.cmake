@@ -1,4 +1,4 @@
-# Breaks the castle finale's data four ways and checks that "gameplay" refuses to start: a message
+# Breaks the castle finale's data five ways and checks that "gameplay" refuses to start: a message
 # naming the file and the field, a non-zero exit status, and the progress record untouched.
 # cmake -DGAME=<rookmarch> -DASSETS=<assets dir> -DWORK=<scratch dir> -P BadCastleData.cmake
 set(record "{\"version\":1,\"values\":{\"USER_DATA\":{\"string\":\"{\\\"CurrentLevel\\\":0,\\\"CurrentCountEnemies\\\":3,\\\"CurrentBossArmor\\\":120,\\\"Gold\\\":777}\"}}}")
@@ -6,7 +6,7 @@ set(record "{\"version\":1,\"values\":{\"USER_DATA\":{\"string\":\"{\\\"CurrentL
 include(${CMAKE_CURRENT_LIST_DIR}/ExpectRefusal.cmake)
 
 file(REMOVE_RECURSE ${WORK})
-foreach(name no_area no_spots no_boss missile_without_blast)
+foreach(name no_area no_spots no_boss missile_without_blast king_in_the_winner)
   file(COPY ${ASSETS}/ DESTINATION ${WORK}/${name}/assets)
 endforeach()
 
@@ -34,3 +34,9 @@ string(REPLACE "engine.SphereCollider" "engine.BoxCollider" missile "${missile}"
 string(REPLACE "\"radius\": 1.6," "" missile "${missile}")
 file(WRITE ${WORK}/missile_without_blast/assets/templates/bosses/missile_fire.json "${missile}")
 expect_refusal(missile_without_blast gameplay "templates/bosses/missile_fire.json.*SphereCollider")
+
+# The keep's king set where the winner will stand: it would jump out through the winner's body.
+file(READ ${WORK}/king_in_the_winner/assets/templates/modules/castle_keep.json keep)
+string(REGEX REPLACE "(\"name\": \"King\"[^]]*\"position\": \\[)[^]]*\\]" "\\1 0, 5.8, 12.3]" keep "${keep}")
+file(WRITE ${WORK}/king_in_the_winner/assets/templates/modules/castle_keep.json "${keep}")
+expect_refusal(king_in_the_winner gameplay "templates/modules/castle_keep.json: at CastleArea\\.king.*upPosition")

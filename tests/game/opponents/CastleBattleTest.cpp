@@ -82,7 +82,16 @@ TEST_F(OpponentsTest, StrongCrowdWinsOnceAndTheWinnerClimbsWhileTheKingJumpsOut)
     auto* k = king->GetComponent<rookmarch::controller::KingController>();
     ASSERT_NE(k, nullptr);
     const Vec3 top = king->transform()->position();
-    ASSERT_TRUE(StepUntil([&] { return k->moveDir == Vec3(0.0f); }, 600));
+    // It comes out beside the winner, never through its body.
+    float nearest = 1e9f;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            const Vec3 d = king->transform()->position() - winner->transform()->position();
+            nearest = std::min(nearest, engine::math::Magnitude(Vec3(d.x, 0.0f, d.z)));
+            return k->moveDir == Vec3(0.0f);
+        },
+        600));
+    EXPECT_GE(nearest, rookmarch::controller::KingController::kClearOfWinner);
     const Vec3 landed = king->transform()->position();
     EXPECT_LT(landed.y, top.y - 2.0f);
     EXPECT_LT(landed.z, top.z);
