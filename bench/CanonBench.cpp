@@ -3,9 +3,6 @@
 // effects and the render submit to the null backend.
 #include "AllocCounter.h"
 
-#include "engine/audio/AudioDevice.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -17,12 +14,11 @@
 #include "engine/render/RenderSystem.h"
 #include "game/characters/Controller.h"
 #include "game/effects/DecalPainter.h"
-#include "game/effects/ObjectPool.h"
 #include "game/gameplay/GameplayManager.h"
-#include "game/gameplay/LongLivedManagers.h"
 #include "game/opponents/CanonBoom.h"
 #include "game/opponents/CanonController.h"
-#include "game/services/IAnalyticsService.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/Globals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,13 +37,6 @@ constexpr float kDt = 1.0f / 60.0f;
 // Every this many frames the walkers go back to their grid, outside the timing, so the field
 // keeps its N walkers however far they have walked.
 constexpr int kFramesPerLap = 90;
-
-class NoAnalytics final : public rookmarch::services::IAnalyticsService {
-public:
-    void CheckDependencies(std::function<void(bool)> done) override { if (done) done(true); }
-    void LogEvent(std::string_view, const std::vector<rookmarch::services::AnalyticsParameter>&) override {}
-    void SetUserProperty(std::string_view, std::string_view) override {}
-};
 
 // The wave's walkers on a grid across the road, rows 1 m apart, from the far end towards the cannon.
 void PlaceOnGrid(const std::vector<Stridewell::Controller*>& walkers) {
@@ -68,31 +57,23 @@ void PlaceOnGrid(const std::vector<Stridewell::Controller*>& walkers) {
 // timing starts, as it is after a minute of play.
 void BM_CanonFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    EngineSettings s;
-    s.assetRoot = kAssets.string();
-    s.seed = 7;
-    s.fixedClock = true;
-    Engine::Get().Init(s);
-    AssetDatabase::Get().SetRoot(s.assetRoot);
+    support::StartHeadlessEngine({.assetRoot = kAssets.string(), .seed = 7, .scene = ""});
     RenderAssets::Instance().SetRoot(kAssets);
     RenderSystem render(std::make_unique<NullBackend>(glm::ivec2(540, 960)));
     Engine::Get().AddSystem(&render);
-    AudioSystem::Install(std::make_unique<AudioDevice>(std::make_unique<NullAudioBackend>()));
-    rookmarch::services::AnalyticsService::Install(std::make_shared<NoAnalytics>());
-    ObjectPool::Clear();
-    Engine::Get().scenes().LoadBuildList();
-    if (auto error = rookmarch::managers::BringLongLivedManagers()) {
+    support::GameHarness game;
+    if (auto error = game.Start()) {
         state.SkipWithError(error->c_str());
-        return;
+        return support::ResetGlobals();
     }
-        AssetDatabase::Get().LoadTemplate("templates/canon/canon_ball.json")->GetComponent<rookmarch::controller::CanonBoom>()->layers = {"Water"};
+    AssetDatabase::Get().LoadTemplate("templates/canon/canon_ball.json")->GetComponent<rookmarch::controller::CanonBoom>()->layers = {"Water"};
     Engine::Get().scenes().LoadSceneNow("gameplay_canon");
     GameplayManager* gm = GameplayManager::Instance.Get();
     auto* canon = FindObjectOfType<rookmarch::controller::CanonController>();
     // The scene's wave table becomes one wave of n.
     if (!gm || !canon) {
         state.SkipWithError("the bonus scene did not load");
-        return;
+        return support::ResetGlobals();
     }
     gm->enemiesCanonMode = {n};
     canon->_endPoint->SetPosition({0, 0, 1e4f});  // nobody reaches the cannon while timed
@@ -104,7 +85,7 @@ void BM_CanonFrame(benchmark::State& state) {
     gm->gameObject()->GetComponentsInChildren<Stridewell::Controller>(walkers, true);
     if (static_cast<int>(walkers.size()) != n || static_cast<int>(gm->enemiesList.size()) != n) {
         state.SkipWithError("the wave did not bring its walkers");
-        return;
+        return support::ResetGlobals();
     }
     DecalPainter* painter = DecalPainter::Instance.Get();
     for (int i = 0; i < painter->PoolSize * 2; ++i)
@@ -136,9 +117,7 @@ void BM_CanonFrame(benchmark::State& state) {
     state.counters["decals"] = painter->slotCount();
     state.counters["drawCalls"] = render.stats().drawCalls;
     Engine::Get().RemoveSystem(&render);
-    Engine::Get().Shutdown();
-    rookmarch::services::AnalyticsService::Reset();
-    ObjectPool::Clear();
+    support::ResetGlobals();
 }
 BENCHMARK(BM_CanonFrame)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 

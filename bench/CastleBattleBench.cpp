@@ -2,9 +2,6 @@
 // enemies in front of the keep, every one of them swinging, hits landing, sounds throttled.
 #include "AllocCounter.h"
 
-#include "engine/audio/AudioDevice.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -16,8 +13,9 @@
 #include "game/data/GameConfig.h"
 #include "game/effects/ObjectPool.h"
 #include "game/gameplay/GameplayManager.h"
-#include "game/gameplay/LongLivedManagers.h"
 #include "game/gameplay/TileMap.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/Globals.h"
 #include "game/opponents/CastleArea.h"
 #include "game/opponents/EnemyController.h"
 
@@ -52,22 +50,18 @@ Vec3 Place(const Vec3& front, int i, int perRow, float towards) {
 
 void BM_CastleBattle(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    EngineSettings settings;
-    settings.assetRoot = ROOKMARCH_SOURCE_DIR "/assets";
-    settings.seed = 7;
-    settings.fixedClock = true;
-    Engine::Get().Init(settings);
-    Prefs::Reset();
-    AudioSystem::Install(std::make_unique<AudioDevice>(std::make_unique<NullAudioBackend>()));
-    ObjectPool::Clear();
-    Engine::Get().scenes().LoadBuildList();
-    if (auto error = rookmarch::managers::BringLongLivedManagers()) {
+    support::StartHeadlessEngine({.assetRoot = support::AssetsDir(), .seed = 7, .scene = ""});
+    support::GameHarness game;
+    if (auto error = game.Start()) {
         state.SkipWithError(error->c_str());
-        return;
+        return support::ResetGlobals();
     }
-    DataManager* data = DataManager::Instance.Get();
+    DataManager* data = game.data();
     data->userData().CurrentLevel = 0;
-    Engine::Get().scenes().LoadSceneNow("gameplay");
+    if (auto error = game.LoadScene("gameplay")) {
+        state.SkipWithError(error->c_str());
+        return support::ResetGlobals();
+    }
     GameplayManager* gm = GameplayManager::Instance.Get();
     auto* castle = gm->modules().back()->gameObject()->GetComponentInChildren<rookmarch::controller::CastleArea>(true);
 
@@ -117,7 +111,7 @@ void BM_CastleBattle(benchmark::State& state) {
         static_cast<double>(bench::AllocCount() - allocsBefore) / static_cast<double>(frames);
     state.counters["hurt_fighters"] = swinging;
     state.SetItemsProcessed(frames * 2 * n);
-    Engine::Get().Shutdown();
+    support::ResetGlobals();
 }
 BENCHMARK(BM_CastleBattle)->Arg(20)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 

@@ -5,30 +5,18 @@
 // The finger is held from the first frame.
 #include "AllocCounter.h"
 
-#include "engine/audio/AudioDevice.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/Physics.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/render/Light.h"
 #include "engine/render/NullBackend.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
-#include "engine/ui/Screen.h"
-#include "engine/ui/UiDrawList.h"
 #include "game/characters/PlayerController.h"
-#include "game/characters/PlayerInput.h"
 #include "game/data/DataManager.h"
-#include "game/effects/ObjectPool.h"
 #include "game/gameplay/GameplayManager.h"
-#include "game/gameplay/LongLivedManagers.h"
-#include "game/services/IAnalyticsService.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/Globals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,15 +37,6 @@ constexpr int kWarmupFrames = 600;
 constexpr int kMeasuredFrames = 600;  // ten seconds of play: the crowd covers about 80 units
 
 // Takes every analytics event and keeps none.
-class NoAnalytics final : public rookmarch::services::IAnalyticsService {
-public:
-    void CheckDependencies(std::function<void(bool)> done) override {
-        if (done) done(true);
-    }
-    void LogEvent(std::string_view, const std::vector<rookmarch::services::AnalyticsParameter>&) override {}
-    void SetUserProperty(std::string_view, std::string_view) override {}
-};
-
 // A copy of the shipped assets whose only level is the long recruits track; removed at the end.
 class LongTrackAssets {
 public:
@@ -97,34 +76,23 @@ void BM_RunFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     LongTrackAssets assets;
 
-    engine::Input::Reset();
-    engine::Prefs::Reset();
-    engine::Layers::ResetToDefaults();
-    engine::RenderSettings::ResetToDefaults();
-    engine::UiDrawList::Current().Clear();
-    ObjectPool::Clear();
-    engine::EngineSettings settings;
-    settings.assetRoot = assets.root();
-    settings.seed = 11;
-    settings.fixedClock = true;
+    support::StartHeadlessEngine({.assetRoot = assets.root(), .seed = 11, .scene = ""});
     Engine& engine = Engine::Get();
-    engine.Init(settings);
-    engine::Screen::Set(540, 960, engine::Screen::dpi());
-    engine::AudioSystem::Install(std::make_unique<engine::AudioDevice>(std::make_unique<engine::NullAudioBackend>()));
-    rookmarch::services::AnalyticsService::Install(std::make_shared<NoAnalytics>());
-    engine::EventSystem events;
-    engine.AddSystem(&events);
+    support::GameHarness game;
+    const std::optional<std::string> error = game.Start();
     engine::RenderSystem render(std::make_unique<engine::NullBackend>(glm::ivec2(540, 960)));
     engine.AddSystem(&render);
-    Stridewell::PlayerInput::canControl = true;
-
-    engine.scenes().LoadBuildList();
-    if (auto error = rookmarch::managers::BringLongLivedManagers()) {
+    if (error) {
         state.SkipWithError(error->c_str());
-        return;
+        engine.RemoveSystem(&render);
+        return support::ResetGlobals();
     }
-    rookmarch::managers::DataManager::Instance->userData().CurrentLevel = 0;
-    engine.scenes().LoadSceneNow("gameplay");
+    game.data()->userData().CurrentLevel = 0;
+    if (auto loadError = game.LoadScene("gameplay")) {
+        state.SkipWithError(loadError->c_str());
+        engine.RemoveSystem(&render);
+        return support::ResetGlobals();
+    }
     AddMembers(n);
     // The crowd stays N: the recruits standing on the track leave it.
     for (engine::GameObject* root : engine.scenes().activeScene()->GetRootGameObjects()) {
@@ -152,13 +120,7 @@ void BM_RunFrame(benchmark::State& state) {
     state.counters["visible"] = st.visible;
 
     engine.RemoveSystem(&render);
-    engine.RemoveSystem(&events);
-    engine.Shutdown();
-    rookmarch::services::AnalyticsService::Reset();
-    ObjectPool::Clear();
-    engine::Input::Reset();
-    engine::Prefs::Reset();
-    engine::Physics::gravity = engine::Vec3{0.0f, -9.81f, 0.0f};
+    support::ResetGlobals();
 }
 BENCHMARK(BM_RunFrame)->Arg(50)->Arg(200)->Arg(1000)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
 

@@ -1,17 +1,14 @@
 // The real screens of the gameplay scene: building the frame's UI draw list while one is shown.
 #include "AllocCounter.h"
 
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/AssetDatabase.h"
 #include "engine/core/Engine.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/ui/Screen.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiSystem.h"
 #include "game/gameplay/GameplayManager.h"
-#include "game/gameplay/LongLivedManagers.h"
 #include "game/ui/TopbarIngame.h"
 #include "game/ui/UIManager.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/Globals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,37 +18,27 @@
 namespace {
 
 // The shipped "gameplay" scene on a fresh headless engine with the memory prefs store, one
-// frame run so its screen manager has shown the menu.
-bool LoadGameplayScene(benchmark::State& state) {
-    engine::EngineSettings s;
-    s.assetRoot = ROOKMARCH_SOURCE_DIR "/assets";
-    s.seed = 7;
-    s.fixedClock = true;
-    engine::Engine& e = engine::Engine::Get();
-    e.Init(s);
-    engine::AssetDatabase::Get().SetRoot(s.assetRoot);
-    engine::Prefs::Reset();
-    engine::AudioSystem::Install(true);
-    engine::Screen::Set(540, 960, 220.0f);
+// frame run so its screen manager has shown the menu. The caller ends with Unload.
+bool LoadGameplayScene(benchmark::State& state, support::GameHarness& game) {
+    support::StartHeadlessEngine({.assetRoot = support::AssetsDir(), .seed = 7, .scene = ""});
     try {
-        e.scenes().LoadBuildList();
-        if (auto error = rookmarch::managers::BringLongLivedManagers()) {
+        std::optional<std::string> error = game.Start({.screenDpi = 220.0f});
+        if (!error) error = game.LoadScene("gameplay");
+        if (error) {
             state.SkipWithError(error->c_str());
             return false;
         }
-        e.scenes().LoadSceneNow("gameplay");
     } catch (const std::exception& ex) {
         state.SkipWithError(ex.what());
         return false;
     }
-    e.Frame(1.0f / 60.0f);
+    engine::Engine::Get().Frame(1.0f / 60.0f);
     return rookmarch::managers::UIManager::Instance.Get() != nullptr;
 }
 
-void Unload() {
-    engine::Engine::Get().Shutdown();
-    engine::Prefs::Reset();
-    engine::Screen::ResetToDefaults();
+void Unload(support::GameHarness& game) {
+    game.Stop();
+    support::ResetGlobals();
 }
 
 // One steady frame of a screen: `perFrame` (what the game changes on it every frame), then the
@@ -78,7 +65,8 @@ void MeasureUiFrames(benchmark::State& state, const std::function<void()>& perFr
 
 // The HUD during a run: level, gold, keys and the progress bar the run fills every frame.
 void BM_UiBuildHud(benchmark::State& state) {
-    if (!LoadGameplayScene(state)) return Unload();
+    support::GameHarness game;
+    if (!LoadGameplayScene(state, game)) return Unload(game);
     rookmarch::managers::UIManager* screens = rookmarch::managers::UIManager::Instance.Get();
     screens->OnPlayGame();
     rookmarch::managers::GameplayManager::MainMenu = false;
@@ -88,7 +76,7 @@ void BM_UiBuildHud(benchmark::State& state) {
         progress = progress < 1.0f ? progress + 0.001f : 0.0f;
         hud->UpdateProcess(progress);
     });
-    Unload();
+    Unload(game);
 }
 
 }  // namespace

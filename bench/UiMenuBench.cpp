@@ -1,14 +1,12 @@
 #include "AllocCounter.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/SceneManager.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/render/UiFont.h"
 #include "engine/render/UiRenderer.h"
-#include "engine/ui/Screen.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiSystem.h"
-#include "game/gameplay/LongLivedManagers.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/Globals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,19 +14,15 @@
 // the UI system builds it after LateUpdate, and its triangles, as the renderer lays them out
 // (text included). The menu has faded in; nothing else on screen changes.
 static void BM_UiBuild_MainMenu(benchmark::State& state) {
-    engine::Prefs::Reset();
-    engine::EngineSettings s;
-    s.fixedClock = true;
-    s.assetRoot = ROOKMARCH_SOURCE_DIR "/assets";
+    support::StartHeadlessEngine({.assetRoot = support::AssetsDir(), .scene = ""});
     engine::Engine& e = engine::Engine::Get();
-    e.Init(s);
-    engine::Screen::Set(1080, 1920, 440.0f);
-    e.scenes().LoadBuildList();
-    if (auto error = rookmarch::managers::BringLongLivedManagers()) {
+    support::GameHarness game;
+    std::optional<std::string> error = game.Start({.screenWidth = 1080, .screenHeight = 1920, .screenDpi = 440.0f});
+    if (!error) error = game.LoadScene("gameplay");
+    if (error) {
         state.SkipWithError(error->c_str());
-        return;
+        return support::ResetGlobals();
     }
-    e.scenes().LoadSceneNow("gameplay");
     for (int i = 0; i < 150; ++i) e.Frame(0.02f);  // past the menu's fade-in
     engine::UiSystem& ui = engine::UiSystem::Require();
     engine::UiFont& font = engine::UiFont::Default();
@@ -48,8 +42,6 @@ static void BM_UiBuild_MainMenu(benchmark::State& state) {
     bench::ReportAllocsPerIteration(state, before, "allocs/frame");
     state.counters["quads"] = static_cast<double>(renderer.QuadCount());
     state.counters["glyphs"] = static_cast<double>(renderer.GlyphCount());
-    e.Shutdown();
-    engine::Screen::ResetToDefaults();
-    engine::Prefs::Reset();
+    support::ResetGlobals();
 }
 BENCHMARK(BM_UiBuild_MainMenu)->Unit(benchmark::kMicrosecond);

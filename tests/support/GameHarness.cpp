@@ -40,7 +40,8 @@ std::optional<std::string> GameHarness::Start(const GameSettings& settings) {
     engine::AudioSystem::Install(std::make_unique<engine::AudioDevice>(std::make_unique<engine::NullAudioBackend>()));
     rookmarch::services::AnalyticsService::Install(settings.analytics ? settings.analytics
                                                                       : std::make_shared<NoAnalytics>());
-    engine::Screen::Set(settings.screenWidth, settings.screenHeight, engine::Screen::dpi());
+    engine::Screen::Set(settings.screenWidth, settings.screenHeight,
+                        settings.screenDpi > 0.0f ? settings.screenDpi : engine::Screen::dpi());
     engine::Engine::Get().AddSystem(&events_);
     started_ = true;
     engine::Engine::Get().scenes().LoadBuildList();

@@ -39,8 +39,9 @@ void StartHeadlessEngine(const HeadlessSettings& settings);
 struct GameSettings {
     int screenWidth = 540;   // a phone held upright
     int screenHeight = 960;
+    float screenDpi = 0.0f;  // 0: the screen's own default
     // Where analytics events go; null: nowhere (NoAnalytics).
-    std::shared_ptr<rookmarch::services::IAnalyticsService> analytics;
+    std::shared_ptr<rookmarch::services::IAnalyticsService> analytics = nullptr;
     bool longLivedManagers = true;  // the data, analytics, ads and effect managers of the loading scene
 };
 
@@ -60,6 +61,10 @@ public:
 
     // Loads a scene of the build list now; the data error that stopped it, or nothing.
     std::optional<std::string> LoadScene(const std::string& name);
+
+    // The UI event system it added; a test that orders the engine's systems itself takes it off
+    // and adds it back.
+    engine::EventSystem& events() { return events_; }
 
     // The long-lived data manager, or null before Start.
     rookmarch::managers::DataManager* data() const;

@@ -41,9 +41,9 @@ protected:
     void SetUp() override {
         RunSceneTest::SetUp();
         // The feeders go before the event system, as in the app.
-        engine::Engine::Get().RemoveSystem(&events_);
+        engine::Engine::Get().RemoveSystem(&game_.events());
     }
-    void AddEvents() { engine::Engine::Get().AddSystem(&events_); }
+    void AddEvents() { engine::Engine::Get().AddSystem(&game_.events()); }
 
     // Frames until the run ends or `seconds` pass; the frame it ended in, or 0.
     int PlayUntilEnd(float seconds) {
@@ -87,7 +87,7 @@ TEST_F(BotRunTest, PlaysTheFirstLevelToAWinRecruitingOnTheWayAndReplaysToTheSame
     recorder.Finish(0);
     engine::Engine::Get().RemoveSystem(&recorder);
     engine::Engine::Get().RemoveSystem(&driver);
-    engine::Engine::Get().RemoveSystem(&events_);
+    engine::Engine::Get().RemoveSystem(&game_.events());
 
     // The same scene again, fed only by the recording: the run ends in the same frame, as big.
     const InputRecording recording = InputRecording::Read(file);

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "engine/audio/AudioDevice.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Screen.h"
 #include "game/characters/Controller.h"
@@ -18,7 +14,6 @@
 #include "game/effects/ObjectPool.h"
 #include "game/gameplay/GameplayManager.h"
 #include "game/gameplay/IRunScreens.h"
-#include "game/gameplay/LongLivedManagers.h"
 #include "game/opponents/CanonBoom.h"
 #include "game/opponents/CanonController.h"
 #include "game/services/IAnalyticsService.h"
@@ -62,24 +57,15 @@ protected:
 
     void SetUp() override {
         HeadlessEngineTest::SetUp();
-        engine::AudioSystem::Install(std::make_unique<engine::AudioDevice>(std::make_unique<engine::NullAudioBackend>()));
         analytics = std::make_shared<EventNames>();
-        rookmarch::services::AnalyticsService::Install(analytics);
         rookmarch::managers::IRunScreens::SetCurrent(&screens);
-        engine::Screen::Set(540, 960, engine::Screen::dpi());
-        engine::Engine::Get().AddSystem(&events_);
-        ObjectPool::Clear();
-        engine::Engine::Get().scenes().LoadBuildList();
-        ASSERT_FALSE(rookmarch::managers::BringLongLivedManagers().has_value());
-        data = rookmarch::managers::DataManager::Instance.Get();
+        ASSERT_FALSE(game_.Start({.analytics = analytics}).has_value());
+        data = game_.data();
         ASSERT_NE(data, nullptr);
     }
     void TearDown() override {
-        engine::Engine::Get().RemoveSystem(&events_);
-        rookmarch::managers::IRunScreens::SetCurrent(nullptr);
+        game_.Stop();
         HeadlessEngineTest::TearDown();
-        rookmarch::services::AnalyticsService::Reset();
-        ObjectPool::Clear();
     }
 
     // Loads the bonus scene, lets the test change its data (wave table, fire rate) and runs its
@@ -150,7 +136,7 @@ protected:
 
     std::shared_ptr<EventNames> analytics;
     Ends screens;
-    engine::EventSystem events_;
+    support::GameHarness game_;
     engine::Vec2 finger_{0.0f};
     rookmarch::managers::DataManager* data = nullptr;
     rookmarch::managers::GameplayManager* gm = nullptr;

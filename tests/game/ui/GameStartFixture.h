@@ -1,8 +1,5 @@
 #pragma once
 
-#include "engine/audio/AudioDevice.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -10,7 +7,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
@@ -82,20 +78,15 @@ protected:
         std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_);
         engine::Prefs::Open(dataDir_);
-        engine::AudioSystem::Install(std::make_unique<engine::AudioDevice>(std::make_unique<engine::NullAudioBackend>()));
         analytics = std::make_shared<MemoryAnalytics>();
-        rookmarch::services::AnalyticsService::Install(analytics);
-        engine::Screen::Set(540, 960, engine::Screen::dpi());
-        engine::Engine::Get().AddSystem(&events_);
-        ObjectPool::Clear();
-        engine::Engine::Get().scenes().LoadBuildList();
+        StartHarness();
     }
+    // The audio, analytics, screen, event system and build list; the loading scene brings the
+    // long-lived managers, as in the app. Again after a Restart, which resets all of them.
+    void StartHarness() { ASSERT_FALSE(game_.Start({.analytics = analytics, .longLivedManagers = false}).has_value()); }
     void TearDown() override {
-        engine::Engine::Get().RemoveSystem(&events_);
+        game_.Stop();
         HeadlessEngineTest::TearDown();
-        rookmarch::managers::IAdsFacade::SetCurrent(nullptr);
-        rookmarch::services::AnalyticsService::Reset();
-        ObjectPool::Clear();
         std::filesystem::remove_all(dataDir_);
     }
 
@@ -150,5 +141,5 @@ protected:
     std::filesystem::path dataDir_;
     std::shared_ptr<MemoryAnalytics> analytics;
     TestAds ads;
-    engine::EventSystem events_;
+    support::GameHarness game_;
 };

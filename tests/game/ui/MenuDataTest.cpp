@@ -110,8 +110,7 @@ TEST_F(MenuDataTest, ABrokenGameplaySceneStopsTheGameAfterTheLoadingScreenWithIt
         if (e.path().filename() != "gameplay.json") fs::create_symlink(e.path(), root / "scenes" / e.path().filename());
     std::ofstream(root / "scenes" / "gameplay.json") << R"({"objects": [{"name": "Canvas", "components": [{"type": "rookmarch.ui.MainMenuScreen"}]}]})";
     Restart(root.string());
-    engine::Engine::Get().AddSystem(&events_);
-    engine::Engine::Get().scenes().LoadBuildList();
+    StartHarness();
     StartThroughLoading();
     EXPECT_EQ(ActiveScene(), "loading") << "the old scene stays";
     const auto failure = engine::Engine::Get().scenes().TakeLoadFailure();

@@ -3,15 +3,11 @@
 #include "../data/DataTestFixture.h"
 #include "../gameplay/RunSceneFixture.h"
 
-#include "engine/audio/AudioDevice.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Dispatcher.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
@@ -20,7 +16,6 @@
 #include "game/data/UserDataJson.h"
 #include "game/effects/ObjectPool.h"
 #include "game/gameplay/GameplayManager.h"
-#include "game/gameplay/LongLivedManagers.h"
 #include "game/services/IAdsFacade.h"
 #include "game/ui/UIManager.h"
 #include "tests/support/HeadlessEngine.h"
@@ -79,27 +74,17 @@ protected:
 
     void SetUp() override {
         HeadlessEngineTest::SetUp();
-        engine::AudioSystem::Install(std::make_unique<engine::AudioDevice>(std::make_unique<engine::NullAudioBackend>()));
         analytics = std::make_shared<RecordingAnalytics>();
-        rookmarch::services::AnalyticsService::Install(analytics);
         rookmarch::managers::IAdsFacade::SetCurrent(&ads);
-        engine::Screen::Set(540, 960, engine::Screen::dpi());
-        engine::Engine::Get().AddSystem(&events_);
-        ObjectPool::Clear();
-        Stridewell::PlayerInput::canControl = true;
-        engine::Engine::Get().scenes().LoadBuildList();
-        ASSERT_FALSE(rookmarch::managers::BringLongLivedManagers().has_value());
+        ASSERT_FALSE(game_.Start({.analytics = analytics}).has_value());
         // The long-lived ads facade installed itself; these tests play the network themselves.
         rookmarch::managers::IAdsFacade::SetCurrent(&ads);
-        data = rookmarch::managers::DataManager::Instance.Get();
+        data = game_.data();
         ASSERT_NE(data, nullptr);
     }
     void TearDown() override {
-        engine::Engine::Get().RemoveSystem(&events_);
+        game_.Stop();
         HeadlessEngineTest::TearDown();
-        rookmarch::managers::IAdsFacade::SetCurrent(nullptr);
-        rookmarch::services::AnalyticsService::Reset();
-        ObjectPool::Clear();
     }
 
     rookmarch::managers::UserData& user() { return data->userData(); }
@@ -199,5 +184,5 @@ protected:
     rookmarch::managers::UIManager* ui = nullptr;
 
 private:
-    engine::EventSystem events_;
+    support::GameHarness game_;
 };
