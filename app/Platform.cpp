@@ -12,15 +12,19 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/BrowserInput.h"
 #include "engine/ui/SdlInput.h"
 
+#ifndef __EMSCRIPTEN__
 #include <SDL.h>
+#endif
 
 #include <cstdio>
 
 namespace rookmarch::app {
 
 namespace {
+#ifndef __EMSCRIPTEN__
 // Reads the window's events first thing each frame: input for the game, closing for the loop.
 class SdlEventPump final : public engine::EngineSystem {
 public:
@@ -81,6 +85,7 @@ private:
     bool minimised_ = false;
     bool background_ = false;
 };
+#endif  // !__EMSCRIPTEN__
 
 // --hold-finger: finger 0 goes down on the screen centre as the second frame starts and stays
 // there. The first frame wakes the start scene and runs every Start (the screens show their menu
@@ -103,7 +108,7 @@ struct Platform::State {
     std::unique_ptr<HeldFinger> finger;
     std::unique_ptr<InputScript> script;
     int momentListener = 0;
-    std::unique_ptr<SdlEventPump> pump;
+    std::unique_ptr<engine::EngineSystem> pump;  // the window's events: SDL's, or the page's
     std::unique_ptr<engine::EventSystem> events;
     std::unique_ptr<engine::RenderSystem> render;
 };
@@ -131,7 +136,11 @@ int Platform::Start(const Options& options, const std::string& assets) {
     engine::Screen::Set(rs.width, rs.height, engine::Screen::dpi());
 
     if (!options.headless && options.screenshot.empty()) {
+#ifdef __EMSCRIPTEN__
+        s.pump = std::make_unique<engine::BrowserInput>();
+#else
         s.pump = std::make_unique<SdlEventPump>();
+#endif
         engine.AddSystem(s.pump.get());
     }
     if (options.holdFinger) {

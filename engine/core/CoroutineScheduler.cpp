@@ -42,7 +42,7 @@ CoroutineScheduler::~CoroutineScheduler() { Clear(); }
 
 bool CoroutineScheduler::Resume(Entry& e) {
     // The routine may start others and grow the list, so nothing of `e` is read after resuming.
-    const Coroutine::Handle h = e.handle;
+    Coroutine::Handle h = e.handle;
     Behaviour* owner = e.owner;
     const int saved = running_;
     running_ = e.id;

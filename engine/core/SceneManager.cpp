@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ObjectLoader.h"
 #include "engine/core/Scene.h"
+#include "engine/core/WorkerThreads.h"
 
 #include <nlohmann/json.hpp>
 
@@ -88,8 +89,9 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     const std::string full = AssetDatabase::Get().FullPath(path);
     AsyncOperation* raw = op.get();
     // Reading and parsing happen off the main thread; building objects waits for the main thread.
+    // Without worker threads the parse is deferred to the end of this frame (ProcessPending).
     const float delay = backgroundLoadDelay_;
-    op->parsed = std::async(std::launch::async, [path, raw, delay]() {
+    op->parsed = std::async(kWorkerThreads ? std::launch::async : std::launch::deferred, [path, raw, delay]() {
         struct Flag { AsyncOperation* o; ~Flag() { o->ready_ = true; } } flag{raw};
         if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<float>(delay));
         return std::make_shared<const nlohmann::json>(AssetDatabase::ParseJson(AssetDatabase::Get().ReadText(path), path));
@@ -169,6 +171,7 @@ void SceneManager::ProcessPending() {
     }
     for (size_t i = 0; i < async_.size(); ++i) {
         auto op = async_[i];
+        if (!kWorkerThreads && !op->ready_) op->parsed.wait();  // runs the deferred parse here
         if (!op->allowSceneActivation) continue;
         async_.erase(async_.begin() + static_cast<long>(i));
         try {

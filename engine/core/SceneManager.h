@@ -13,7 +13,8 @@ namespace engine {
 
 class Scene;
 
-// A background scene load. The file is read and parsed on a worker thread; the scene replaces the
+// A background scene load. The file is read and parsed on a worker thread (at the end of the
+// frame that asked, in a build without worker threads); the scene replaces the
 // current one at the end of the first frame in which activation is allowed. A load not finished
 // by then is waited for, so the frame of the switch never depends on how fast the thread ran.
 class AsyncOperation {

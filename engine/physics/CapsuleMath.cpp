@@ -1,5 +1,6 @@
 #include "engine/physics/CapsuleMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

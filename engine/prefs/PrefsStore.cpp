@@ -1,5 +1,7 @@
 #include "engine/prefs/PrefsStore.h"
 
+#include "engine/prefs/PersistentStorage.h"
+
 #include "engine/core/Log.h"
 
 #include <fmt/format.h>
@@ -222,8 +224,10 @@ bool PrefsStore::Write() {
             Log::Error("prefs: change not saved, previous file kept: {}", error);
             return false;
         case AtomicWriteResult::Written:
+            FlushPersistentStorage();
             return true;
         case AtomicWriteResult::WrittenUnsynced:
+            FlushPersistentStorage();
             // The new file is in place; only its survival of a power cut is in doubt.
             if (unsyncedLogged_) {
                 Log::Debug("prefs: change saved, not confirmed durable: {}", error);

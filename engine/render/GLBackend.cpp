@@ -206,7 +206,8 @@ std::string GLBackend::CheckEsCompatibility(const Shader& shader) {
 }
 
 std::string GLBackend::LoadProgram(const Shader& shader, GpuProgram& p) {
-    std::string err = Build(shader, false, p.program);
+    // An ES context (the browser's WebGL 2) takes the shaders' GLSL ES 3.00 form.
+    std::string err = Build(shader, !epoxy_is_desktop_gl(), p.program);
     if (!err.empty()) {
         p.failed = true;
         p.error = err;

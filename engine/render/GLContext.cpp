@@ -1,5 +1,8 @@
 #include "engine/render/GLContext.h"
 
+// The desktop's contexts; the browser's is in WebGLContext.cpp.
+#ifndef __EMSCRIPTEN__
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -176,3 +179,5 @@ std::unique_ptr<GLContext> CreateEglGLContext(const RendererSettings&, std::stri
 #endif
 
 } // namespace engine
+
+#endif  // !__EMSCRIPTEN__

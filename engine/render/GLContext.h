@@ -27,4 +27,8 @@ std::unique_ptr<GLContext> CreateSdlGLContext(const RendererSettings& settings, 
 // so screenshots work with no display at all. Null with a reason when unavailable.
 std::unique_ptr<GLContext> CreateEglGLContext(const RendererSettings& settings, std::string& error);
 
+// The web build's: a WebGL 2 (OpenGL ES 3.0) context on the page's canvas, sized to the canvas's
+// CSS size times the device pixel ratio. Null with a reason when the browser offers no WebGL 2.
+std::unique_ptr<GLContext> CreateBrowserGLContext(const RendererSettings& settings, std::string& error);
+
 } // namespace engine

@@ -46,6 +46,10 @@ RendererResult CreateRenderer(const RendererSettings& settings) {
     }
 
     std::unique_ptr<GLContext> context;
+#ifdef __EMSCRIPTEN__
+    context = CreateBrowserGLContext(settings, result.error);
+    if (!context) return result;
+#else
     std::string eglError;
     if (settings.offscreen) {
         context = CreateEglGLContext(settings, eglError);
@@ -58,6 +62,7 @@ RendererResult CreateRenderer(const RendererSettings& settings) {
         result.error = eglError.empty() ? sdlError : fmt::format("{} (offscreen: {})", sdlError, eglError);
         return result;
     }
+#endif
     auto backend = std::make_unique<GLBackend>(std::move(context), settings);
     std::string error;
     if (!backend->Init(error)) {

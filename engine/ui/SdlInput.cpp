@@ -1,5 +1,8 @@
 #include "engine/ui/SdlInput.h"
 
+// The desktop's; the browser's input is BrowserInput.cpp.
+#ifndef __EMSCRIPTEN__
+
 #include "engine/ui/Input.h"
 #include "engine/ui/Screen.h"
 
@@ -70,3 +73,5 @@ bool FeedSdlEvent(const SDL_Event& e) {
 }
 
 }  // namespace engine
+
+#endif  // !__EMSCRIPTEN__

@@ -7,6 +7,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Vibration.h"
 #include "game/characters/Character.h"
 #include "game/characters/CharacterAnimator.h"
 #include "game/characters/IExplodable.h"
@@ -334,6 +335,8 @@ void PlayerController::Death() {
     dying_ = true;
     GameplayManager* gm = GameplayManager::Instance.Get();
     if (gm) gm->RemovePlayer(this);
+    // The player feels the crowd shrink, while the vibration switch is on.
+    if (DataManager* data = DataManager::Instance.Get(); data && data->IsOnVibration()) engine::Vibration::Pulse();
     const Vec3 p = transform()->position();
     if (EffectManager* fx = EffectManager::Instance.Get()) {
         fx->SpawnPlayerBloodEffect(p);

@@ -1,6 +1,8 @@
 #include "game/services/JsonlAnalyticsService.h"
 
+#include "engine/core/Dispatcher.h"
 #include "engine/core/Log.h"
+#include "engine/core/WorkerThreads.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,13 +37,25 @@ JsonlAnalyticsService::~JsonlAnalyticsService() {
     if (check_.joinable()) check_.join();
 }
 
-bool JsonlAnalyticsService::CanAppend() const {
-    if (path_.empty()) return false;
-    std::ofstream out(path_, std::ios::app | std::ios::binary);
+namespace {
+bool CanAppendTo(const std::filesystem::path& path) {
+    if (path.empty()) return false;
+    std::ofstream out(path, std::ios::app | std::ios::binary);
     return static_cast<bool>(out);
 }
+}  // namespace
+
+bool JsonlAnalyticsService::CanAppend() const { return CanAppendTo(path_); }
 
 void JsonlAnalyticsService::CheckDependencies(std::function<void(bool ok)> done) {
+    if constexpr (!engine::kWorkerThreads) {
+        // On the main loop, at the start of the next frame, as an answer from the thread would come.
+        engine::MainThreadDispatcher::Get().Post([path = path_, done = std::move(done)] {
+            const bool ok = CanAppendTo(path);
+            if (done) done(ok);
+        });
+        return;
+    }
     if (check_.joinable()) check_.join();
     check_ = std::thread([this, done = std::move(done)] {
         const bool ok = CanAppend();

@@ -25,7 +25,8 @@ public:
     JsonlAnalyticsService(const JsonlAnalyticsService&) = delete;
     JsonlAnalyticsService& operator=(const JsonlAnalyticsService&) = delete;
 
-    // Checks on a worker thread that the file can be appended to.
+    // Checks on a worker thread that the file can be appended to (on the main loop at the start of
+    // the next frame, in a build without worker threads).
     void CheckDependencies(std::function<void(bool ok)> done) override;
     void LogEvent(std::string_view name, const std::vector<AnalyticsParameter>& parameters) override;
     void SetUserProperty(std::string_view name, std::string_view value) override;

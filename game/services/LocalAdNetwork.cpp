@@ -1,6 +1,7 @@
 #include "game/services/LocalAdNetwork.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/WorkerThreads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -79,6 +80,11 @@ struct LocalAdNetwork::Core {
     int creative = 0;
 
     bool DueLocked() const { return !timers.empty() && timers.front().due <= clock; }
+    // Whether the caller is the network's own work (a job handing in another).
+    bool OnNetworkLocked() const {
+        if constexpr (engine::kWorkerThreads) return std::this_thread::get_id() == threadId;
+        return busy;  // one thread: whatever comes in while a job runs comes from that job
+    }
     bool IdleLocked() const { return !busy && jobs.empty() && !DueLocked(); }
 
     void Submit(Job job) {
@@ -86,7 +92,7 @@ struct LocalAdNetwork::Core {
             std::lock_guard lock(mutex);
             // Work the thread hands itself is stamped with its own time, so the answer does not
             // depend on how far the main thread has got meanwhile.
-            const double at = std::this_thread::get_id() == threadId ? now : clock;
+            const double at = OnNetworkLocked() ? now : clock;
             jobs.push_back({at, std::move(job)});
         }
         workCv.notify_one();
@@ -120,33 +126,43 @@ struct LocalAdNetwork::Core {
         for (;;) {
             c->workCv.wait(lock, [&] { return c->stop || !c->jobs.empty() || c->DueLocked(); });
             if (c->stop) break;
-            Job job;
-            if (!c->jobs.empty()) {
-                QueuedJob q = std::move(c->jobs.front());
-                c->jobs.pop_front();
-                c->now = q.at;
-                job = std::move(q.job);
-            } else {
-                std::pop_heap(c->timers.begin(), c->timers.end());
-                Timer t = std::move(c->timers.back());
-                c->timers.pop_back();
-                c->now = t.due;
-                job = std::move(t.job);
-            }
-            c->busy = true;
-            lock.unlock();
-            try {
-                job();
-            } catch (const std::exception& ex) {
-                engine::Log::Error("ads: the local ad network failed: {}", ex.what());
-            }
-            job = nullptr;
-            lock.lock();
-            c->busy = false;
+            c->RunNext(lock);
             if (c->IdleLocked()) c->idleCv.notify_all();
         }
         c->exited = true;
         c->idleCv.notify_all();
+    }
+
+    // Without a thread: everything due by the clock, as a lockstep tick waits for on the desktop.
+    void RunDue(std::unique_lock<std::mutex>& lock) {
+        while (!stop && !IdleLocked()) RunNext(lock);
+    }
+
+    // Runs the next job, else the earliest due timer; the lock is held on entry and on return.
+    void RunNext(std::unique_lock<std::mutex>& lock) {
+        Job job;
+        if (!jobs.empty()) {
+            QueuedJob q = std::move(jobs.front());
+            jobs.pop_front();
+            now = q.at;
+            job = std::move(q.job);
+        } else {
+            std::pop_heap(timers.begin(), timers.end());
+            Timer t = std::move(timers.back());
+            timers.pop_back();
+            now = t.due;
+            job = std::move(t.job);
+        }
+        busy = true;
+        lock.unlock();
+        try {
+            job();
+        } catch (const std::exception& ex) {
+            engine::Log::Error("ads: the local ad network failed: {}", ex.what());
+        }
+        job = nullptr;
+        lock.lock();
+        busy = false;
     }
 
     // --- the network's own work, on its thread ---
@@ -278,6 +294,7 @@ struct LocalAdNetwork::Core {
 
 LocalAdNetwork::LocalAdNetwork(LocalAdNetworkSettings settings)
     : settings_(settings), core_(std::make_shared<Core>(settings)) {
+    if constexpr (!engine::kWorkerThreads) return;  // its work runs in Tick
     std::shared_ptr<Core> core = core_;
     std::lock_guard lock(core_->mutex);
     thread_ = std::thread([core] { Core::Run(core); });
@@ -285,6 +302,13 @@ LocalAdNetwork::LocalAdNetwork(LocalAdNetworkSettings settings)
 }
 
 LocalAdNetwork::~LocalAdNetwork() {
+    if (!thread_.joinable()) {
+        // No thread: a Tick that is running the network's work (and dropped it from an event)
+        // holds the state and stops after that job.
+        std::lock_guard lock(core_->mutex);
+        core_->stop = true;
+        return;
+    }
     std::unique_lock lock(core_->mutex);
     core_->stop = true;
     core_->workCv.notify_all();
@@ -378,12 +402,17 @@ void LocalAdNetwork::RemoveEvents(const std::shared_ptr<IAdsEvents>& events) {
 }
 
 void LocalAdNetwork::Tick(double now) {
-    Core& c = *core_;
+    const std::shared_ptr<Core> keep = core_;  // an event may drop the network while its work runs here
+    Core& c = *keep;
     std::unique_lock lock(c.mutex);
     // A paused app's network clock stands still: loads finish that much later.
     if (c.paused) c.pausedFor += now - c.lastTick;
     c.lastTick = now;
     c.clock = now - c.pausedFor;
+    if constexpr (!engine::kWorkerThreads) {
+        c.RunDue(lock);
+        return;
+    }
     if (c.IdleLocked()) return;
     c.workCv.notify_one();
     if (!settings_.lockstep || c.hung.load()) return;

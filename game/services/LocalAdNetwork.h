@@ -32,6 +32,9 @@ struct LocalAdNetworkSettings {
 // availability is reported and every event is raised from that thread, and a shown ad is handed
 // to the main thread as an AdPresentation (the AdScreen draws it and reports how it ended).
 //
+// In a build without worker threads (the web) there is no network thread: each Tick runs the work
+// due by then on the main thread, as a lockstep tick waits for it on the desktop.
+//
 // The network's clock is the app's: the main thread moves it forward with Tick(now) every frame,
 // in unscaled seconds, so latencies follow the game's frame time (exact under a fixed frame time)
 // and stand still while the app is paused.

@@ -9,6 +9,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiDrawList.h"
+#include "engine/ui/Vibration.h"
 #include "game/characters/ICharacterEffects.h"
 #include "game/characters/IRunContext.h"
 #include "game/characters/PlayerInput.h"
@@ -33,6 +34,7 @@ namespace support {
 void ResetEngineGlobals() {
     engine::Engine::Get().Shutdown();
     engine::Input::Reset();
+    engine::Vibration::Reset();
     engine::Screen::ResetToDefaults();
     engine::UiDrawList::Current().Clear();
     engine::Prefs::Reset();
