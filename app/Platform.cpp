@@ -7,6 +7,7 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Moments.h"
+#include "engine/core/PageEvents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RendererFactory.h"
 #include "engine/ui/EventSystem.h"
@@ -108,6 +109,7 @@ struct Platform::State {
     std::unique_ptr<HeldFinger> finger;
     std::unique_ptr<InputScript> script;
     int momentListener = 0;
+    int pageMomentListener = 0;
     std::unique_ptr<engine::EngineSystem> pump;  // the window's events: SDL's, or the page's
     std::unique_ptr<engine::EventSystem> events;
     std::unique_ptr<engine::RenderSystem> render;
@@ -159,6 +161,8 @@ int Platform::Start(const Options& options, const std::string& assets) {
     }
     s.events = std::make_unique<engine::EventSystem>();
     engine.AddSystem(s.events.get());
+    // The web page hears every moment (its tests wait for "menu" and "run").
+    s.pageMomentListener = engine::Moments::AddListener([](std::string_view name) { engine::PostPageEvent("moment", name); });
 
     engine::AudioSystem::Install(options.headless);
 
@@ -219,6 +223,8 @@ void Platform::Stop() {
     if (s.script) engine.RemoveSystem(s.script.get());
     if (s.momentListener) engine::Moments::RemoveListener(s.momentListener);
     s.momentListener = 0;
+    if (s.pageMomentListener) engine::Moments::RemoveListener(s.pageMomentListener);
+    s.pageMomentListener = 0;
     s.render.reset();
     s.script.reset();
     s.events.reset();

@@ -33,6 +33,7 @@ var rookmarchPage = (function () {
 
   // Writes the data directory back to IndexedDB; one write at a time, the last change always goes.
   var syncing = false, again = false;
+  stats.flushing = function () { return syncing || again; };
   Module['rookmarchFlushStorage'] = function () {
     if (stats.storage === 'refused') return;
     if (syncing) { again = true; return; }
@@ -73,15 +74,20 @@ var rookmarchPage = (function () {
     if (m && fill) fill.style.width = (100 * parseFloat(m[1]) / parseInt(m[3], 10)).toFixed(1) + '%';
     if (label && text) label.textContent = m ? 'Loading' : text;
   };
-  Module['rookmarchFirstFrame'] = function () {
-    stats.firstFrameMs = performance.now();
-    var el = document.getElementById('loading');
-    if (el) el.style.display = 'none';
-    console.log('rookmarch: first frame ' + Math.round(stats.firstFrameMs) + ' ms after the page started');
-  };
-  Module['rookmarchExited'] = function (code) {
-    stats.exitCode = code;
-    console.log('rookmarch: the game ended with exit code ' + code);
+  // What the game tells the page (engine/core/PageEvents.h).
+  stats.moments = [];
+  Module['rookmarchEvent'] = function (kind, detail) {
+    if (kind === 'first-frame') {
+      stats.firstFrameMs = performance.now();
+      var el = document.getElementById('loading');
+      if (el) el.style.display = 'none';
+      console.log('rookmarch: first frame ' + Math.round(stats.firstFrameMs) + ' ms after the page started');
+    } else if (kind === 'moment') {
+      stats.moments.push(detail);
+    } else if (kind === 'exit') {
+      stats.exitCode = parseInt(detail, 10);
+      console.log('rookmarch: the game ended with exit code ' + detail);
+    }
   };
   Module['print'] = function (text) { console.log(text); };
   Module['printErr'] = function (text) { console.error(text); };
