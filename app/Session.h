@@ -43,6 +43,9 @@ public:
     // Ends the session: unloads the scenes, stops the backends; the program's exit status.
     int Finish();
 
+    // The command line as the session took it (a replay's header already applied).
+    const Options& options() const { return options_; }
+
 private:
     using Clock = std::chrono::steady_clock;
 

@@ -76,8 +76,11 @@ include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/cmake/web/shims)
 
 # A unit test binary run by node: the host's files as they are (fixtures, assets), the exit code
 # handed back when main returns.
+# Its own sources compile at -O1 and it links without wasm-opt's heavy passes: the tests are many
+# and small, and CI's two cores build them all (the engine and game objects are the page's).
 function(rookmarch_web_test target)
-  target_link_options(${target} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
+  target_compile_options(${target} PRIVATE -O1)
+  target_link_options(${target} PRIVATE -O1 -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ROOKMARCH_NODE};--no-experimental-fetch")
 endfunction()
 find_program(ROOKMARCH_NODE node REQUIRED)

@@ -29,7 +29,7 @@ bool Vibration::Pulse() {
     s.last = now;
     ++s.sent;
 #ifdef __EMSCRIPTEN__
-    EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, kPulseMilliseconds);
+    EM_ASM({ if (typeof navigator !== "undefined" && navigator.vibrate) navigator.vibrate($0); }, kPulseMilliseconds);
 #endif
     return true;
 }

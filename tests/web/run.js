@@ -26,6 +26,9 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 fs.mkdirSync(out, { recursive: true });
 
 const W = 540, H = 960;  // the desktop's default window, so both builds lay out the same screen
+// The autoplay runs draw a quarter of the pixels (software WebGL is slow); the desktop game is given
+// the same screen, so both lay it out alike.
+const AW = 270, AH = 480;
 const AUTOPLAY = '--seed 7 --fixed-dt 0.02 --autoplay';
 const LOAD_TIMEOUT = 120000;
 const AUTOPLAY_TIMEOUT = 20 * 60000;
@@ -40,18 +43,19 @@ async function launch() {
                 '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
   // Chromium refuses to run as root inside its sandbox; only then is it turned off.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: chromium, headless: true, args,
+  // A wait for the page runs as one DevTools call: it may last as long as the autoplay runs.
+  return puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: AUTOPLAY_TIMEOUT + 60000,
                             userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'rookmarch-chromium-')) });
 }
 
 // A phone-shaped tab in its own storage; console lines kept, page errors fail the test.
-async function openPage(context, url, { before } = {}) {
+async function openPage(context, url, { before, width = W, height = H } = {}) {
   const page = await context.newPage();
   const log = [];
   const errors = [];
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.setViewport({ width: W, height: H, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  await page.setViewport({ width, height, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
   if (before) await page.evaluateOnNewDocument(before);
   await page.goto(url, { waitUntil: 'load' });
   return { page, log, errors };
@@ -126,14 +130,15 @@ async function test(name, fn) {
 }
 
 function desktopLines(runs, dataDir) {
-  const args = ['--headless', ...AUTOPLAY.split(' '), String(runs), '--data-dir', dataDir];
+  const args = ['--headless', '--window', `${AW}x${AH}`, ...AUTOPLAY.split(' '), String(runs), '--data-dir', dataDir];
   const r = spawnSync(game, args, { encoding: 'utf8', timeout: 600000 });
   if (r.status !== 0) throw new Error(`desktop game exited ${r.status}: ${r.stderr}`);
   return r.stdout.split('\n').filter((l) => l.startsWith('{"run":'));
 }
 
 async function autoplayLines(context, url, runs, pageHolder) {
-  const { page, log, errors } = await openPage(context, `${url}?args=${encodeURIComponent(`${AUTOPLAY} ${runs}`)}`);
+  const { page, log, errors } = await openPage(context, `${url}?args=${encodeURIComponent(`${AUTOPLAY} ${runs}`)}`,
+                                               { width: AW, height: AH });
   pageHolder.page = page;
   await page.waitForFunction(() => window.rookmarch && window.rookmarch.exitCode !== null,
                              { timeout: AUTOPLAY_TIMEOUT, polling: 250 });
