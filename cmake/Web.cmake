@@ -70,7 +70,8 @@ target_link_options(rookmarch_web_platform INTERFACE -sMAX_WEBGL_VERSION=2 -sMIN
 
 # Everything: C++ exceptions as the desktop has them (the cache has no wasm-exception libraries, so
 # JS exceptions), the coroutine shim, memory that grows with a big crowd.
-add_compile_options(-fexceptions)
+# The shim's names lead clang to std::experimental's coroutine types, which it calls deprecated.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB)
 include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/cmake/web/shims)
 

@@ -64,33 +64,28 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
+// Hands the page's events to the handlers above, or (off) back to the browser.
+void Listen(bool on) {
+    const em_touch_callback_func touch = on ? OnTouch : nullptr;
+    const em_mouse_callback_func mouse = on ? OnMouse : nullptr;
+    const em_key_callback_func key = on ? OnKey : nullptr;
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, touch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, touch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, touch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, touch);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, mouse);
+    emscripten_set_mouseup_callback(kCanvas, nullptr, EM_TRUE, mouse);
+    emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, mouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, key);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, on ? OnVisibility : nullptr);
+}
+
 }  // namespace
 
-BrowserInput::BrowserInput() {
-    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
-    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
-    emscripten_set_mouseup_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
-    emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
-}
+BrowserInput::BrowserInput() { Listen(true); }
 
-BrowserInput::~BrowserInput() {
-    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
-}
+BrowserInput::~BrowserInput() { Listen(false); }
 
 void BrowserInput::Input() {
     // The game's screen is the canvas's CSS box times the pixel ratio, the size the renderer keeps
