@@ -72,7 +72,7 @@ struct Reader {
                 if (v.get<std::string>() == name) return wave;
         }
         throw DataError(file, place,
-                        fmt::format("unknown wave {}; expected square, saw, sine, triangle or noise", v.dump()));
+                        fmt::format("unknown wave {}; expected square, saw, sine, triangle or noise", JsonShort(v)));
     }
 
     // Applies every field of `object` onto `p`; unknown keys become notices.

@@ -1,5 +1,7 @@
 #include "engine/core/Reflect.h"
 
+#include "engine/core/JsonParse.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
@@ -41,13 +43,13 @@ int ReadInt(const json& j, LoadContext& ctx) {
     if (j.is_number_integer()) {
         const int64_t v = j.get<int64_t>();
         if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-            ctx.Fail("integer out of range: " + j.dump());
+            ctx.Fail("integer out of range: " + JsonShort(j));
         return static_cast<int>(v);
     }
     if (j.is_number_float()) {
         const double d = j.get<double>();
         if (std::floor(d) == d && std::fabs(d) < 2147483647.0) return static_cast<int>(d);
-        ctx.Fail("expected an integer, found " + j.dump());
+        ctx.Fail("expected an integer, found " + JsonShort(j));
     }
     ctx.Fail("expected an integer, found " + JsonTypeName(j));
 }
@@ -118,7 +120,7 @@ std::string ReadAssetPath(const json& j, LoadContext& ctx) {
 void WriteInstance(int instanceId, json& out) { out = {{"instance", instanceId}}; }
 
 void FailOutOfRange(const FieldRange& range, const json& j, LoadContext& ctx) {
-    ctx.Fail(fmt::format("must be {}, found {}", range.Describe(), j.dump()));
+    ctx.Fail(fmt::format("must be {}, found {}", range.Describe(), JsonShort(j)));
 }
 
 void DeferRef(const json& j, LoadContext& ctx, const TypeInfo* componentType, bool isGameObject,

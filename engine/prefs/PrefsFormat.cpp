@@ -1,5 +1,8 @@
 #include "engine/prefs/PrefsFormat.h"
 
+#include "engine/core/DataError.h"
+#include "engine/core/JsonParse.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -80,6 +83,13 @@ std::string BlankOverflowingNumbers(std::string_view text, std::vector<std::stri
 // On a syntax error fills `problem` with the reader's message (it names line and column).
 bool ParseJson(std::string_view text, Json& root, std::string& problem, std::vector<std::string>& notes) {
     try {
+        CheckJsonDepth(text, "prefs");
+    } catch (const DataError& e) {
+        problem = fmt::format("line {}, column {}{}: {}", e.line(), e.column(),
+                              e.place().empty() ? std::string() : " (at " + e.place() + ")", e.problem());
+        return false;
+    }
+    try {
         root = Json::parse(text);
         return true;
     } catch (const Json::out_of_range& e) {
@@ -109,12 +119,12 @@ std::optional<std::string> ParseEntry(const std::string& key, const Json& entry,
     if (auto i = entry.find("int"); i != entry.end()) {
         // Past 64 bits the reader hands over a double: say what is really wrong with it.
         if (i->is_number_float() && std::fabs(i->get<double>()) > static_cast<double>(kIntMax))
-            return ".int: " + i->dump() + " is outside the 32-bit range";
+            return ".int: " + JsonShort(*i) + " is outside the 32-bit range";
         if (!i->is_number_integer()) return std::string(".int: not an integer");
         bool inRange = i->is_number_unsigned()
                            ? i->get<unsigned long long>() <= static_cast<unsigned long long>(kIntMax)
                            : i->get<long long>() >= kIntMin && i->get<long long>() <= kIntMax;
-        if (!inRange) return ".int: " + i->dump() + " is outside the 32-bit range";
+        if (!inRange) return ".int: " + JsonShort(*i) + " is outside the 32-bit range";
         out.emplace(key, i->get<int>());
     } else if (auto s = entry.find("string"); s != entry.end()) {
         if (!s->is_string()) return std::string(".string: not a string");
@@ -143,7 +153,7 @@ PrefsFileContents ParsePrefsText(std::string_view text) {
     }
     if (version->get<long long>() != kPrefsFormatVersion) {
         contents.fileProblem = fmt::format("\"version\": {} is not a version this game reads (expected {})",
-                                           version->dump(), kPrefsFormatVersion);
+                                           JsonShort(*version), kPrefsFormatVersion);
         return contents;
     }
     auto values = root.find("values");

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/DataError.h"
+#include "engine/core/JsonParse.h"
 
 #include <fmt/format.h>
 
@@ -131,7 +132,7 @@ int Count(const nlohmann::json& d, const char* key, int fallback, int min, int m
     const nlohmann::json& v = d[key];
     const double x = v.is_number() ? v.get<double>() : 0.0;
     if (!v.is_number() || x != std::floor(x) || x < min || x > max) {
-        throw DataError(file, key, fmt::format("expected a whole number {}..{}, found {}", min, max, v.dump()));
+        throw DataError(file, key, fmt::format("expected a whole number {}..{}, found {}", min, max, JsonShort(v)));
     }
     return static_cast<int>(x);
 }

@@ -1,6 +1,7 @@
 #include "game/bot/InputRecording.h"
 
 #include "engine/core/DataError.h"
+#include "engine/core/JsonParse.h"
 
 #include <nlohmann/json.hpp>
 
@@ -66,9 +67,9 @@ InputRecording InputRecording::Read(const std::filesystem::path& path) {
         if (text.empty()) continue;
         nlohmann::json j;
         try {
-            j = nlohmann::json::parse(text);
-        } catch (const nlohmann::json::exception& e) {
-            Bad(path, line, "", std::string("not JSON: ") + e.what());
+            j = engine::ParseJsonText(text, path.string());
+        } catch (const engine::DataError& e) {
+            Bad(path, line, e.place(), fmt::format("not JSON at column {}: {}", e.column(), e.problem()));
         }
         if (!j.is_object()) Bad(path, line, "", "expected an object");
         if (!header) {

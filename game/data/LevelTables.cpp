@@ -1,6 +1,7 @@
 #include "game/data/LevelTables.h"
 
 #include "engine/core/DataError.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/AssetDatabase.h"
 
@@ -72,7 +73,7 @@ std::vector<Row> ReadTable(const std::string& text, const std::string& file) {
             if (!ToInt(*it, *m->second))
                 throw engine::DataError(file, row + "." + it.key(),
                                         fmt::format("expected an integer or null, found {} {}", it->type_name(),
-                                                    it->dump()));
+                                                    engine::JsonShort(*it)));
         }
         rows.push_back(r);
     }

@@ -1,5 +1,8 @@
 #include "game/data/UserDataJson.h"
 
+#include "engine/core/DataError.h"
+#include "engine/core/JsonParse.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
@@ -55,11 +58,11 @@ bool ReadMember(const nlohmann::json& j, int& out, const Bounds& bounds, std::st
     } else if (j.is_number_integer()) {
         v = j.get<int64_t>();
     } else {
-        why = fmt::format("holds {} {}", j.type_name(), j.dump());
+        why = fmt::format("holds {} {}", j.type_name(), engine::JsonShort(j));
         return false;
     }
     if (v < std::numeric_limits<int>::min() || v > kIntMax) {
-        why = fmt::format("holds {}, outside the 32-bit range", j.dump());
+        why = fmt::format("holds {}, outside the 32-bit range", engine::JsonShort(j));
         return false;
     }
     if (v < bounds.min || v > bounds.max) {
@@ -73,7 +76,7 @@ bool ReadMember(const nlohmann::json& j, int& out, const Bounds& bounds, std::st
 
 bool ReadMember(const nlohmann::json& j, bool& out, NoBounds, std::string& why) {
     if (!j.is_boolean()) {
-        why = fmt::format("holds {} {}", j.type_name(), j.dump());
+        why = fmt::format("holds {} {}", j.type_name(), engine::JsonShort(j));
         return false;
     }
     out = j.get<bool>();
@@ -92,10 +95,12 @@ UserDataReadResult UserDataFromJson(std::string_view text) {
     UserDataReadResult result;
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        // Syntax, and numbers no double holds (1e309): either way nothing of the text can be trusted.
-        result.problem = fmt::format("not readable JSON ({})", e.what());
+        j = engine::ParseJsonText(text, "");
+    } catch (const engine::DataError& e) {
+        // Syntax, nesting past any record's shape, numbers no double holds (1e309): either way
+        // nothing of the text can be trusted.
+        result.problem = fmt::format("not readable JSON (line {}, column {}{}: {})", e.line(), e.column(),
+                                     e.place().empty() ? std::string() : " at " + e.place(), e.problem());
         return result;
     }
     if (!j.is_object()) {

@@ -1,7 +1,6 @@
 #include "EngineTestFixture.h"
 #include "TestBehaviours.h"
 
-#include "engine/core/JsonParse.h"
 #include "engine/core/ObjectLoader.h"
 
 #include <nlohmann/json.hpp>
@@ -76,13 +75,16 @@ TEST_F(EngineTest, ChainsFiftyThousandDeepRefreshActivateCopyAndDestroy) {
     EXPECT_EQ(Engine::Get().scenes().persistent().objectCount(), 0);
 }
 
+// Text that deep never gets past the parser (LoaderParseErrorTest); a description built in code
+// still shows that loading a tree walks it without recursion.
 TEST_F(EngineTest, DescriptionsFiftyThousandDeepLoad) {
-    std::string text;
-    for (int i = 0; i < kDepth; ++i) text += R"({"name": "Link", "transform": {"position": [0, 1, 0]}, "children": [)";
-    text.resize(text.size() - std::string(R"(, "children": [)").size());
-    text += "}";
-    for (int i = 1; i < kDepth; ++i) text += "]}";
-    const nlohmann::json j = ParseJsonText(text, "deep.json");
+    nlohmann::json j = {{"name", "Link"}, {"transform", {{"position", {0, 1, 0}}}}};
+    for (int i = 1; i < kDepth; ++i) {
+        nlohmann::json parent = {{"name", "Link"}, {"transform", {{"position", {0, 1, 0}}}}};
+        parent["children"] = nlohmann::json::array();
+        parent["children"].push_back(std::move(j));
+        j = std::move(parent);
+    }
     GameObject* root = ObjectLoader::LoadTree(j, *Engine::Get().scenes().activeScene(), nullptr, "deep.json");
     EXPECT_EQ(Depth(root), kDepth);
     EXPECT_FLOAT_EQ(Bottom(root)->position().y, float(kDepth));

@@ -111,6 +111,10 @@ void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
 
 class PrefsStoreCorrupt : public ::testing::TestWithParam<CorruptCase> {};
 
+// A file nested 50,000 deep: refused as it is read, before anything walks it.
+const std::string kDeepPrefs =
+    R"({"version": 1, "values": {"SOUND": {"int": )" + std::string(50000, '[') + std::string(50000, ']') + "}}}";
+
 TEST_P(PrefsStoreCorrupt, IsMovedAsideReportedAndTheStoreStartsEmpty) {
     const CorruptCase& c = GetParam();
     TempDir dir;
@@ -144,7 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"NewerVersion", R"({"version": 2, "values": {}})", "\"version\""},
         // The reader refuses a number beyond a double; where that leaves no readable file, all goes aside.
         CorruptCase{"VersionBeyondDouble", R"({"version": 1e309, "values": {}})", "1e309 at line 1, column 13"},
-        CorruptCase{"BeyondDoubleThenCutShort", "{\"version\": 1, \"values\": {\"SOUND\": {\"int\": 1e999", "line 1"}),
+        CorruptCase{"BeyondDoubleThenCutShort", "{\"version\": 1, \"values\": {\"SOUND\": {\"int\": 1e999", "line 1"},
+        CorruptCase{"NestedTooDeep", kDeepPrefs.c_str(),
+                    "line 1, column 297 (at values.SOUND.int[0][0][0][0][0]...): arrays and objects nest deeper"}),
     [](const auto& info) { return info.param.name; });
 
 const std::string kDigitsBeyondDouble = "1" + std::string(400, '0');

@@ -2,8 +2,14 @@
 
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefsFormat.h"
+#include "engine/prefs/PrefsStore.h"
 #include "game/data/UserDataJson.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 using rookmarch::managers::DataManager;
@@ -190,4 +196,34 @@ TEST_F(DataTest, CarryOversNeverStoreANegativeCount) {
 
     EXPECT_EQ(dm->GetCurrentBossArmor(-5), 0);
     EXPECT_EQ(dm->userData().CurrentBossArmor, 0);
+}
+
+// A record nested 50,000 deep in a real prefs file (about 100 KB): the game starts on the
+// first-run record, and the text is kept aside in the file before anything can replace it.
+TEST_F(DataTest, ARecordNestedFiftyThousandDeepStartsAfreshAndIsKeptAside) {
+    const std::string record = "{\"Gold\":" + std::string(50000, '[') + std::string(50000, ']') + "}";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("rookmarch-deep-record-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "prefs.json", std::ios::binary);
+        out << engine::FormatPrefsText({{"USER_DATA", record}});
+    }
+    engine::Prefs::Open(dir);
+    engine::LogCapture log;
+    DataManager* dm = Make();
+    ASSERT_EQ(DataManager::Instance.Get(), dm);
+    EXPECT_EQ(dm->userData(), UserData{});
+    EXPECT_EQ(log.Count("USER_DATA_CORRUPT"), 1);
+    EXPECT_EQ(log.Count("nest deeper than 256 levels"), 1);
+    for (const std::string& line : log.Lines()) EXPECT_LT(line.size(), 1000u) << "the warning shows the record whole";
+
+    // What a later start finds on disk: the text under its own key, even after the first save.
+    dm->AddGold(450);
+    engine::PrefsStore reopened(dir);
+    EXPECT_EQ(reopened.GetString("USER_DATA_CORRUPT"), record);
+    EXPECT_NE(reopened.GetString("USER_DATA").find("\"Gold\":550"), std::string::npos);
+    engine::Prefs::Reset();
+    std::filesystem::remove_all(dir);
 }
