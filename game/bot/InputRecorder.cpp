@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Screen.h"
 
 #include <algorithm>
 
@@ -12,16 +13,23 @@ InputRecorder::~InputRecorder() { engine::Input::SetObserver({}); }
 bool InputRecorder::Open(const std::filesystem::path& path, const InputRecording& header, std::string& error) {
     if (!writer_.Open(path, header, error)) return false;
     frameTimes_ = header.fixedDt <= 0;
+    // A replay starts on the window size of the header; any other size the frames ran at is written.
+    screen_ = {header.windowWidth, header.windowHeight};
     engine::Input::SetObserver([this](const engine::Input::RawEvent& e) { frame_.push_back(e); });
     return true;
 }
 
 void InputRecorder::EndFrame() {
     lastFrame_ = engine::Time::frameCount();
+    InputRecording::Frame f;
+    f.frame = lastFrame_;
     // The frame's own time, as the engine ran it (the first frame's 0 too): the replay runs on it.
-    const std::optional<float> dt = frameTimes_ ? std::optional<float>(engine::Time::unscaledDeltaTime()) : std::nullopt;
-    if (frame_.empty() && !dt) return;
-    writer_.WriteFrame(lastFrame_, frame_, dt);
+    if (frameTimes_) f.dt = engine::Time::unscaledDeltaTime();
+    const std::array<int, 2> screen = {engine::Screen::width(), engine::Screen::height()};
+    if (screen != screen_) f.screen = screen_ = screen;
+    f.events.swap(frame_);
+    writer_.WriteFrame(f);
+    frame_.swap(f.events);
     frame_.clear();
 }
 
@@ -47,6 +55,8 @@ void InputReplayer::Input() {
     const auto& frames = recording_.frames;
     while (next_ < frames.size() && frames[next_].frame < frame) ++next_;  // (never: frames only grow)
     if (next_ < frames.size() && frames[next_].frame == frame) {
+        // The size the recorded frame ran at, before its events (they are in its pixels) apply.
+        if (const auto& size = frames[next_].screen) engine::Screen::Set((*size)[0], (*size)[1], engine::Screen::dpi());
         for (const auto& e : frames[next_].events) engine::Input::Feed(e);
         ++next_;
     }

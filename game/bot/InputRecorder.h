@@ -4,6 +4,7 @@
 #include "engine/ui/Input.h"
 #include "game/bot/InputRecording.h"
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ public:
 private:
     InputRecordingWriter writer_;
     bool frameTimes_ = false;  // the session runs at the machine's pace: every frame's time is kept
+    std::array<int, 2> screen_{};  // the screen size last written (the header's window at first)
     std::vector<engine::Input::RawEvent> frame_;
     int lastFrame_ = 0;
     bool finished_ = false;

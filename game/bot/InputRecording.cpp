@@ -121,6 +121,12 @@ InputRecording InputRecording::Read(const std::filesystem::path& path) {
         } else if (r.fixedDt == 0) {
             Bad(path, line, "dt", "a session without a fixed frame time needs every frame's time");
         }
+        if (j.contains("screen")) {
+            const auto& size = j["screen"];
+            if (!size.is_array() || size.size() != 2) Bad(path, line, "screen", "expected [width, height]");
+            f.screen = std::array<int, 2>{Int(size[0], path, line, "screen[0]", 1, 1 << 16),
+                                          Int(size[1], path, line, "screen[1]", 1, 1 << 16)};
+        }
         const auto& events = j.value("e", nlohmann::json());
         if (!events.is_array()) Bad(path, line, "e", "expected a list of events");
         for (size_t i = 0; i < events.size(); ++i) {
@@ -183,10 +189,10 @@ bool InputRecordingWriter::Open(const std::filesystem::path& path, const InputRe
     return true;
 }
 
-void InputRecordingWriter::WriteFrame(int frame, const std::vector<engine::Input::RawEvent>& events, std::optional<float> dt) {
-    if (!out_.is_open() || (events.empty() && !dt)) return;
+void InputRecordingWriter::WriteFrame(const InputRecording::Frame& frame) {
+    if (!out_.is_open() || (frame.events.empty() && !frame.dt && !frame.screen)) return;
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& e : events) {
+    for (const auto& e : frame.events) {
         nlohmann::json item = nlohmann::json::array({KindName(e.kind)});
         switch (e.kind) {
             case Kind::Button: item.push_back(e.name); item.push_back(e.flag); break;
@@ -202,8 +208,9 @@ void InputRecordingWriter::WriteFrame(int frame, const std::vector<engine::Input
         list.push_back(std::move(item));
     }
     nlohmann::ordered_json j;
-    j["f"] = frame;
-    if (dt) j["dt"] = Shortest(*dt);
+    j["f"] = frame.frame;
+    if (frame.dt) j["dt"] = Shortest(*frame.dt);
+    if (frame.screen) j["screen"] = {(*frame.screen)[0], (*frame.screen)[1]};
     j["e"] = std::move(list);
     out_ << j.dump() << '\n';
     out_.flush();

@@ -2,6 +2,7 @@
 
 #include "engine/ui/Input.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,8 @@ namespace rookmarch::bot {
 //   {"end":2140}
 // A session played at the machine's pace ("fixed_dt":0) has a line for every frame with its time:
 //   {"f":13,"dt":0.0166,"e":[]}
+// A frame in which the platform gave the screen another size says so:
+//   {"f":1,"screen":[1080,1920],"e":[]}
 struct InputRecording {
     static constexpr int kVersion = 1;
     // The frame times a session runs at, in seconds: a fixed frame time lies in
@@ -29,6 +32,9 @@ struct InputRecording {
     struct Frame {
         int frame = 0;  // the engine's frame count when the events were applied
         std::optional<float> dt;  // the frame's time; none: the header's fixed frame time
+        // The screen size in pixels from this frame on, when the platform changed it (a window's
+        // drawable on a high-density display, a resize); the events are in its pixels.
+        std::optional<std::array<int, 2>> screen;
         std::vector<engine::Input::RawEvent> events;
     };
 
@@ -53,8 +59,8 @@ class InputRecordingWriter {
 public:
     // False with `error` set when the file cannot be created.
     bool Open(const std::filesystem::path& path, const InputRecording& header, std::string& error);
-    // Writes nothing for a frame without events unless its time is to be kept (a dt given).
-    void WriteFrame(int frame, const std::vector<engine::Input::RawEvent>& events, std::optional<float> dt = std::nullopt);
+    // Writes nothing for a frame without events unless its time or a new screen size is to be kept.
+    void WriteFrame(const InputRecording::Frame& frame);
     void Finish(int endFrame, int runs);
     bool IsOpen() const { return out_.is_open(); }
 

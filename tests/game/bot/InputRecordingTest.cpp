@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/Screen.h"
 #include "game/bot/BotFinger.h"
 #include "game/bot/InputRecorder.h"
 #include "game/bot/InputRecording.h"
@@ -51,11 +52,14 @@ protected:
         s.fixedClock = true;
         engine::Engine::Get().Init(s);
         engine::Input::Reset();
+        // As the platform does: the screen starts at the window size a recording's header names.
+        engine::Screen::Set(540, 960, engine::Screen::dpi());
     }
     void TearDown() override {
         engine::Engine::Get().Shutdown();
         engine::Input::SetObserver({});
         engine::Input::Reset();
+        engine::Screen::ResetToDefaults();
     }
     // The input step the event system runs first thing in a frame.
     struct InputStep final : engine::EngineSystem {
@@ -165,6 +169,50 @@ TEST_F(RecordingTest, MachinePacedFramesReplayOnTheirOwnTimes) {
     }
 }
 
+// A window whose drawable is not the size asked for (a high-density display) or that is resized
+// gives the frames another screen; the recording says so at that frame, and the replay lays the
+// game out at that size before the frame's events, which are in its pixels, apply.
+TEST_F(RecordingTest, AScreenSizeTheFramesRanAtIsReplayedAtItsFrame) {
+    const fs::path file = Scratch("screen.jsonl");
+    InputRecording header;  // a 540 x 960 window
+    InputStep step;
+    {
+        InputRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.Open(file, header, error)) << error;
+        engine::Engine::Get().AddSystem(&recorder);
+        engine::Engine::Get().AddSystem(&step);
+        BotFinger finger;
+        engine::Engine::Get().Frame(0.02f);
+        engine::Screen::Set(1080, 1920, engine::Screen::dpi());  // the platform found a 2x drawable
+        finger.Tap({1000.0f, 1800.0f});
+        finger.Update();
+        engine::Engine::Get().Frame(0.02f);
+        finger.Update();
+        engine::Engine::Get().Frame(0.02f);
+        recorder.Finish(0);
+        engine::Engine::Get().RemoveSystem(&recorder);
+        engine::Engine::Get().RemoveSystem(&step);
+    }
+    const InputRecording r = InputRecording::Read(file);
+    ASSERT_FALSE(r.frames.empty());
+    EXPECT_EQ(r.frames[0].frame, 2);
+    ASSERT_TRUE(r.frames[0].screen);
+    EXPECT_EQ(*r.frames[0].screen, (std::array<int, 2>{1080, 1920}));
+    for (size_t i = 1; i < r.frames.size(); ++i) EXPECT_FALSE(r.frames[i].screen) << "the size is written once, when it changes";
+
+    engine::Engine::Get().Shutdown();
+    SetUp();
+    InputReplayer replayer(r);
+    engine::Engine::Get().AddSystem(&replayer);
+    engine::Engine::Get().Frame(0.02f);
+    EXPECT_EQ(engine::Screen::width(), 540);
+    engine::Engine::Get().Frame(0.02f);
+    EXPECT_EQ(engine::Screen::width(), 1080);
+    EXPECT_EQ(engine::Screen::height(), 1920);
+    engine::Engine::Get().RemoveSystem(&replayer);
+}
+
 struct BadCase {
     const char* name;
     const char* text;
@@ -199,6 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"order", "{\"rookmarch_input\":1,\"seed\":7,\"fixed_dt\":0.02}\n{\"f\":5,\"e\":[]}\n{\"f\":5,\"e\":[]}\n", "line 3: f"},
                       BadCase{"kind", "{\"rookmarch_input\":1,\"seed\":7,\"fixed_dt\":0.02}\n{\"f\":5,\"e\":[[\"warp\",0,1,2]]}\n", "e[0][0]"},
                       BadCase{"nan", "{\"rookmarch_input\":1,\"seed\":7,\"fixed_dt\":0.02}\n{\"f\":5,\"e\":[[\"down\",0,\"x\",2]]}\n", "e[0][2]"},
+                      BadCase{"screen", "{\"rookmarch_input\":1,\"seed\":7,\"fixed_dt\":0.02}\n{\"f\":1,\"screen\":[0,960],\"e\":[]}\n", "line 2: screen[0]"},
                       BadCase{"window", "{\"rookmarch_input\":1,\"seed\":7,\"fixed_dt\":0.02,\"window\":[5,5]}\n", "window[0]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
