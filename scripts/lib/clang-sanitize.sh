@@ -16,8 +16,9 @@ configure_clang_sanitize() {
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
   # The sanitizer flags, -O1 and live asserts come with ROOKMARCH_FUZZ (cmake/Sanitizers.cmake).
+  # No benchmark runs here (timings under the sanitizers mean nothing); the g++ build compiles them.
   cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DROOKMARCH_SANITIZE=OFF -DROOKMARCH_FUZZ=ON -DROOKMARCH_WERROR=ON >/dev/null
+    -DROOKMARCH_SANITIZE=OFF -DROOKMARCH_FUZZ=ON -DROOKMARCH_BENCH=OFF -DROOKMARCH_WERROR=ON >/dev/null
 }
