@@ -8,11 +8,54 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace rookmarch::services {
+namespace {
+
+// Appends `line` and a newline, whole or not at all. A file that ends inside a line (a write cut
+// short by a full disk or a crash) gets its newline first, so the new line stands alone; a write
+// cut short here is undone, so the file ends where this line would have begun.
+bool AppendWholeLine(const std::filesystem::path& path, const std::string& line, std::string& problem) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    const off_t start = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+    std::string text;
+    text.reserve(line.size() + 2);
+    char last = '\n';
+    if (start > 0 && ::pread(fd, &last, 1, start - 1) == 1 && last != '\n') text += '\n';
+    text += line;
+    text += '\n';
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        problem = n < 0 ? std::strerror(errno) : "nothing written";
+        if (done > 0 && ::ftruncate(fd, start) != 0) problem += fmt::format("; {} bytes of it stay", done);
+        ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
 
 std::string AnalyticsTimestamp() {
     using namespace std::chrono;
@@ -95,12 +138,10 @@ void JsonlAnalyticsService::SetUserProperty(std::string_view name, std::string_v
 void JsonlAnalyticsService::AppendLine(const std::string& line) {
     if (path_.empty()) return;
     std::lock_guard lock(mutex_);
-    std::ofstream out(path_, std::ios::app | std::ios::binary);
-    out << line << '\n';
-    out.flush();
-    if (!out && !warned_) {
+    std::string problem;
+    if (!AppendWholeLine(path_, line, problem) && !warned_) {
         warned_ = true;
-        engine::Log::Warn("analytics: cannot append to {}; events are not recorded", path_.string());
+        engine::Log::Warn("analytics: cannot append to {} ({}); events are not recorded", path_.string(), problem);
     }
 }
 

@@ -10,7 +10,8 @@
 namespace rookmarch::services {
 
 // The built-in analytics sink: appends one JSON line per event and per user property change to
-// analytics.jsonl in the data directory, flushed at once so a crash loses nothing reported:
+// analytics.jsonl in the data directory, written at once so a crash loses nothing reported, and
+// whole or not at all (a line torn by an earlier failure is closed before the next one):
 //   {"event":"event_gold","params":[{"name":"level_map","type":"int","value":3},...],"time":"2024-05-01T10:00:00.123Z"}
 //   {"user_property":"level_map","value":"3","time":"2024-05-01T10:00:00.123Z"}
 // Parameters keep their order; "type" is "int" (64-bit integer) or "double".

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
 #include "game/services/AnalyticsManager.h"
@@ -10,11 +11,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,4 +196,72 @@ TEST(AnalyticsServiceDefault, WritesBesideThePrefsStore) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["value"], "7");
     fs::remove_all(dir);
+}
+
+namespace {
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Files of this process may grow to `bytes` at most, as on a disk that is nearly full: a write
+// across the limit is cut short, the next one fails. Restored when it goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    void (*oldSignal_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+// A session that ended inside a line (a full disk stopped the write): the next session's first
+// line starts a line of its own, so it parses, and the torn one is left as it was.
+TEST_F(AnalyticsTest, ALineTornByAnEarlierSessionIsClosedBeforeTheNextOne) {
+    const std::string torn = R"({"user_property":"level_map","val)";
+    std::ofstream(dir / "analytics.jsonl", std::ios::binary) << torn;
+    AnalyticsManager::Instance->PushLevelMapProperty(3);
+    AnalyticsManager::Instance->PushLevelMapProperty(4);
+    const std::string text = ReadAll(dir / "analytics.jsonl");
+    ASSERT_EQ(text.rfind(torn + "\n{", 0), 0u) << text;
+    std::istringstream in(text.substr(torn.size() + 1));
+    std::string line;
+    std::vector<std::string> values;
+    while (std::getline(in, line)) values.push_back(nlohmann::json::parse(line)["value"]);
+    EXPECT_EQ(values, (std::vector<std::string>{"3", "4"}));
+}
+
+// A write the disk cuts short is undone: the file ends at the last whole line, and once there is
+// room again the next line follows it directly.
+TEST_F(AnalyticsTest, AWriteCutShortIsUndoneToTheLineStart) {
+    AnalyticsManager::Instance->PushLevelMapProperty(1);
+    const std::string before = ReadAll(dir / "analytics.jsonl");
+    {
+        FileSizeLimit full(before.size() + 10);
+        if (!full.ok()) GTEST_SKIP() << "cannot limit the file size here";
+        engine::LogCapture log;
+        AnalyticsManager::Instance->PushLevelMapProperty(2);
+        EXPECT_EQ(ReadAll(dir / "analytics.jsonl"), before);
+        EXPECT_EQ(log.Count("analytics: cannot append"), 1);
+    }
+    AnalyticsManager::Instance->PushLevelMapProperty(3);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["value"], "1");
+    EXPECT_EQ(lines[1]["value"], "3");
 }
