@@ -204,10 +204,11 @@ function sameLines(web, desktop, what) {
         ['track', 100, 650, light],
         ['banner ad label', 507, 922, gold],
       ]);
-      // Steered right: the crowd runs right of the track's middle, none of it left of it.
-      const right = await countIn(context, run, [290, 500, 450, 800], blue);
-      const left = await countIn(context, run, [40, 250, 450, 800], blue);
-      if (right < 20 || left > 2) throw new Error(`the crowd was not steered right: ${right} blue samples right of the middle, ${left} left of it`);
+      // Steered right: the crowd runs right of the screen's middle (the camera follows it only
+      // part of the way); unsteered it runs down the middle, as much on one side as on the other.
+      const right = await countIn(context, run, [274, 530, 420, 820], blue);
+      const left = await countIn(context, run, [10, 266, 420, 820], blue);
+      if (right < 20 || right < 4 * left) throw new Error(`the crowd was not steered right: ${right} blue samples right of the middle, ${left} left of it`);
       await touch('touchEnd');
       if (errors.length) throw new Error('page errors: ' + errors.join('; '));
       await context.close();

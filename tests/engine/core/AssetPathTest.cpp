@@ -1,4 +1,5 @@
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/ProcessId.h"
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
@@ -19,7 +20,7 @@ using namespace engine;
 namespace {
 
 std::filesystem::path TestRoot() {
-    return std::filesystem::temp_directory_path() / ("rookmarch-asset-paths-" + std::to_string(::getpid()));
+    return std::filesystem::temp_directory_path() / ("rookmarch-asset-paths-" + std::to_string(support::ProcessId()));
 }
 
 // Asset files written into a folder of their own, the asset root (with the shipped shaders).

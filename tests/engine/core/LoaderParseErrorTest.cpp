@@ -1,4 +1,5 @@
 #include "EngineTestFixture.h"
+#include "tests/support/ProcessId.h"
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
@@ -106,7 +107,7 @@ namespace {
 void ExpectEveryLoaderRefuses(const std::string& name, const std::string& text, int line, int column,
                               const std::string& mention) {
     const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("rookmarch-" + name + "-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("rookmarch-" + name + "-" + std::to_string(support::ProcessId()));
     AssetDatabase& db = AssetDatabase::Get();
     struct Case { std::string path; std::function<void()> load; };
     const std::string scene = name;

@@ -1,4 +1,5 @@
 #include "RenderTestUtil.h"
+#include "tests/support/ProcessId.h"
 
 #include "engine/render/Image.h"
 #include "engine/render/RenderAssets.h"
@@ -56,7 +57,7 @@ Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 class ImageFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("rookmarch-images-" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() / ("rookmarch-images-" + std::to_string(support::ProcessId()));
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

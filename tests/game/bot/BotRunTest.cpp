@@ -1,6 +1,7 @@
 // The bot on the shipped run scene: it plays with one finger through the input feeder, wins the
 // first level recruiting on the way, and a recording of that run replays to the same end.
 #include "tests/game/gameplay/RunSceneFixture.h"
+#include "tests/support/ProcessId.h"
 
 #include "engine/core/Time.h"
 #include "game/bot/AutoplayBot.h"
@@ -59,7 +60,7 @@ protected:
 
 TEST_F(BotRunTest, PlaysTheFirstLevelToAWinRecruitingOnTheWayAndReplaysToTheSameEnd) {
     const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("rookmarch_botrun_" + std::to_string(::getpid()) + ".jsonl");
+        std::filesystem::temp_directory_path() / ("rookmarch_botrun_" + std::to_string(support::ProcessId()) + ".jsonl");
     RunObserver observer({}, [&](const RunLine& l) { lines.push_back(l); });
     AutoplayBot bot(observer, [] { return nullptr; });
     BotDriver driver;

@@ -1,5 +1,6 @@
 // Input recordings: written as a session goes, read back exactly, refused with the place named.
 #include "engine/core/DataError.h"
+#include "tests/support/ProcessId.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Input.h"
@@ -26,7 +27,7 @@ using rookmarch::bot::InputReplayer;
 using Kind = engine::Input::RawEvent::Kind;
 
 fs::path Scratch(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("rookmarch_recording_" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("rookmarch_recording_" + std::to_string(support::ProcessId()));
     fs::create_directories(dir);
     return dir / name;
 }

@@ -1,4 +1,5 @@
 #include "DataTestFixture.h"
+#include "tests/support/ProcessId.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -257,7 +258,7 @@ TEST_F(DataTest, RuntimeDataStartsZeroedAndRefeshClearsIt) {
 // Through the real file store: the record written by one app run is the one the next run reads.
 TEST_F(DataTest, RecordSurvivesAnAppRestartThroughThePrefsFile) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("rookmarch_data_restart_" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("rookmarch_data_restart_" + std::to_string(support::ProcessId()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     engine::Prefs::Open(dir);

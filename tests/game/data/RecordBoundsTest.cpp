@@ -1,4 +1,5 @@
 #include "DataTestFixture.h"
+#include "tests/support/ProcessId.h"
 
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
@@ -203,7 +204,7 @@ TEST_F(DataTest, CarryOversNeverStoreANegativeCount) {
 TEST_F(DataTest, ARecordNestedFiftyThousandDeepStartsAfreshAndIsKeptAside) {
     const std::string record = "{\"Gold\":" + std::string(50000, '[') + std::string(50000, ']') + "}";
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("rookmarch-deep-record-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("rookmarch-deep-record-" + std::to_string(support::ProcessId()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     {

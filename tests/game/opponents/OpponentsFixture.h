@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../gameplay/RunSceneFixture.h"
+#include "tests/support/ProcessId.h"
 
 #include "engine/physics/CharacterController.h"
 #include "engine/prefs/Prefs.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         RunSceneTest::SetUp();
         analyticsDir_ = std::filesystem::temp_directory_path() /
-                        ("rookmarch_opponents_" + std::to_string(::getpid()) + "_" +
+                        ("rookmarch_opponents_" + std::to_string(support::ProcessId()) + "_" +
                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(analyticsDir_);
         std::filesystem::create_directories(analyticsDir_);

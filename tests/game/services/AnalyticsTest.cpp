@@ -1,4 +1,5 @@
 #include "engine/core/Engine.h"
+#include "tests/support/ProcessId.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path FreshDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("rookmarch_analytics_" + name + "_" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("rookmarch_analytics_" + name + "_" + std::to_string(support::ProcessId()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
