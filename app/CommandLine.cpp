@@ -64,24 +64,30 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     cli.add_flag("--headless", o.headless, "No window and no sound: null renderer and null audio");
     cli.add_option("--data-dir", o.dataDir, "Where progress is kept (default $XDG_DATA_HOME/rookmarch or ~/.local/share/rookmarch)");
     cli.add_option("--assets", o.assets, "The asset folder (default: assets/ beside the program or in the source tree)");
-    cli.add_option("--seed", seed, "Seed of the random generator, 0 to 18446744073709551615 (default: from the clock)");
+    cli.add_option("--seed", seed, "Seed of the random generator, 0 to 18446744073709551615 (default: from the clock)")
+        ->type_name("N");
     cli.add_option("--fixed-dt", fixedDt,
                    fmt::format("Advance every frame by exactly S seconds, {} to {} (default: the machine's pace)",
-                               bot::InputRecording::kMinFixedFrameTime, bot::InputRecording::kMaxFrameTime));
+                               bot::InputRecording::kMinFixedFrameTime, bot::InputRecording::kMaxFrameTime))
+        ->type_name("S");
     cli.add_option("--autoplay", autoplay,
-                   fmt::format("A built-in bot plays N runs (1 to {}) through the real screens and exits", kMaxAutoplayRuns));
-    cli.add_option("--max-frames", maxFrames, "Exit after N frames (0: no limit)");
+                   fmt::format("A built-in bot plays N runs (1 to {}) through the real screens and exits", kMaxAutoplayRuns))
+        ->type_name("N");
+    cli.add_option("--max-frames", maxFrames, "Exit after N frames (0: no limit)")
+        ->type_name("N");
     cli.add_option("--ads", o.ads, "How the local ad service behaves")
         ->check(CLI::IsMember({"available", "none", "fail-show", "close-early"}));
     cli.add_option("--screenshot", o.screenshot, "Render offscreen and write a PNG to FILE (with --at-frame)");
-    cli.add_option("--at-frame", atFrame, "Frame at which --screenshot is taken (1 is the first)");
+    cli.add_option("--at-frame", atFrame, "Frame at which --screenshot is taken (1 is the first)")
+        ->type_name("N");
     cli.add_option("--screenshot-on", o.screenshotOn, "Take --screenshot when the game reaches this moment: " + ui::ScreenMomentList());
     cli.add_option("--input-script", o.inputScript, "Feed taps and holds from FILE (steps: wait, frames, tap, hold, quit)");
     cli.add_option("--window", window, "Window size WxH (default 540x960)");
     cli.add_option("--log-level", o.logLevel, "debug, info, warn, error or off")
         ->check(CLI::IsMember({"debug", "info", "warn", "warning", "error", "off"}));
     cli.add_option("--scene", o.scene, "Start in this scene of the build list (name or build index)");
-    cli.add_option("--level", level, "Play level N (0-based row of the level table) for this run only; nothing is saved");
+    cli.add_option("--level", level, "Play level N (0-based row of the level table) for this run only; nothing is saved")
+        ->type_name("N");
     cli.add_flag("--hold-finger", o.holdFinger, "Hold a finger on the screen centre from the second frame on, once the scene is up (screenshots, bots)");
     cli.add_option("--record-input", o.recordInput, "Write the seed, frame time and pointer input of every frame to FILE");
     cli.add_option("--replay", o.replay, "Play back a session recorded with --record-input (its seed, frame time and input)");
@@ -124,6 +130,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     }
     if (!o.screenshotOn.empty() && (o.screenshot.empty() || o.atFrame > 0)) {
         std::fprintf(stderr, "--screenshot-on needs --screenshot FILE and no --at-frame\n");
+        return 2;
+    }
+    if (o.atFrame > 0 && o.screenshot.empty()) {
+        std::fprintf(stderr, "--at-frame names the frame of --screenshot FILE, which is missing\n");
         return 2;
     }
     return std::nullopt;

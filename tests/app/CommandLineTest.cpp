@@ -54,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"no_runs", "--autoplay 0", "--autoplay: expected a whole number from 1 to 1000000 runs, got '0'"},
         Refusal{"negative_frames", "--max-frames -3", "--max-frames: expected a whole number from 0"},
         Refusal{"frame_zero", "--screenshot x.png --at-frame 0", "--at-frame: expected a whole number from 1"},
+        Refusal{"frame_without_picture", "--fixed-dt 0.02 --at-frame 30", "--at-frame names the frame of --screenshot FILE"},
         Refusal{"negative_level", "--level -1", "--level: expected a whole number from 0"},
         Refusal{"unknown_moment", "--fixed-dt 0.02 --screenshot x.png --screenshot-on nosuchmoment",
                 "--screenshot-on: no moment 'nosuchmoment'; the moments are loading, menu,"},
