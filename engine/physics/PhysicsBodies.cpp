@@ -58,6 +58,7 @@ void RemoveFromBullet(PhysicsWorldImpl& impl, PhysicsBody& b) {
 
 void ForgetOverlaps(PhysicsWorldImpl& impl, const PhysicsBody* b) {
     std::erase_if(impl.previous, [b](const TriggerOverlap& o) { return o.trigger == b || o.other == b; });
+    std::erase_if(impl.crossedBefore, [b](const TriggerOverlap& o) { return o.trigger == b || o.other == b; });
     if (impl.dispatching && b->collider) {
         for (TriggerEvent& e : impl.events)
             if (e.trigger == b->collider || e.other == b->collider) e.trigger = e.other = nullptr;

@@ -23,23 +23,29 @@ float InnerRadius(const ShapeDesc& d) {
     return d.radius;
 }
 
+// A contact that begins this close to the end of a motion is left to the next pass: the overlap test
+// there (or the next sweep, which then starts touching) sees it, so an exact touch at a step's end is
+// not counted by both passes.
+constexpr float kEndSkin = 1e-4f;
+
 // Whether body m, moving in a straight line from `from` to where it is now (keeping its current rotation),
-// touches o on the way.
-bool SweepTouches(const PhysicsBody& m, const Vec3& from, const PhysicsBody& o) {
+// touches o on the way; `t` is the distance moved when the contact began.
+bool SweepTouches(const PhysicsBody& m, const Vec3& from, const PhysicsBody& o, float& t) {
     const Vec3 motion = m.Position() - from;
     const float length = glm::length(motion);
     if (!(length > 0.0f)) return false;
     const Vec3 dir = motion / length;
-    float t;
     Vec3 n;
     if (m.Upright()) {
         const float h = m.shapeDesc.halfSegment, r = m.shapeDesc.radius;
         if (o.Upright())
             return capsule::SweepPoint(from, dir, length, o.Position(), h + o.shapeDesc.halfSegment,
-                                       r + o.shapeDesc.radius, t, n);
+                                       r + o.shapeDesc.radius, t, n) &&
+                   t < length - kEndSkin;
         if (o.uprightBox)
             return capsule::SweepBox(o.ToLocal(from - o.Position()), o.ToLocal(dir), length, o.shapeDesc.halfExtents,
-                                     h, r, t, n);
+                                     h, r, t, n) &&
+                   t < length - kEndSkin;
     }
     btTransform start = m.object->getWorldTransform();
     start.setOrigin(ToBt(from));
@@ -48,7 +54,8 @@ bool SweepTouches(const PhysicsBody& m, const Vec3& from, const PhysicsBody& o) 
     btCollisionWorld::objectQuerySingle(static_cast<const btConvexShape*>(m.object->getCollisionShape()), start, end,
                                         o.object.get(), o.object->getCollisionShape(), o.object->getWorldTransform(),
                                         cb, 0.0f);
-    return cb.hasHit();
+    t = cb.m_closestHitFraction * length;
+    return cb.hasHit() && t < length - kEndSkin;
 }
 
 // The triggers a fast solid body touched on its way from `from`, into impl.crossed.
@@ -61,7 +68,12 @@ void CollectCrossings(PhysicsWorldImpl& impl, PhysicsBody& m, const Vec3& from) 
     impl.QueryBounds(m.aabbMin + lo, m.aabbMax + hi, impl.queryScratch, BodyGrid::Want::Triggers);
     for (PhysicsBody* trigger : impl.queryScratch) {
         if (!trigger->trigger || !trigger->collider || !impl.MayTouch(*trigger, m)) continue;
-        if (SweepTouches(m, from, *trigger)) impl.crossed.push_back({trigger->serial, m.serial, trigger, &m});
+        float t = 0.0f;
+        if (!SweepTouches(m, from, *trigger, t)) continue;
+        const TriggerOverlap x{trigger->serial, m.serial, trigger, &m};
+        // Touching from the start, right after a pass that counted this crossing: the same one.
+        if (t <= kEndSkin && std::binary_search(impl.crossedBefore.begin(), impl.crossedBefore.end(), x)) continue;
+        impl.crossed.push_back(x);
     }
 }
 
@@ -71,6 +83,7 @@ void CollectCrossings(PhysicsWorldImpl& impl, PhysicsBody& m, const Vec3& from) 
 // passed through. Every body's motion starts afresh from here.
 void PhysicsWorld::SweepFastBodies() {
     PhysicsWorldImpl& impl = *impl_;
+    impl.crossedBefore.swap(impl.crossed);
     impl.crossed.clear();
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
         PhysicsBody& m = *impl.bodies[i];

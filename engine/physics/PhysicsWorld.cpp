@@ -59,6 +59,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(const PhysicsSettings& s) : settings(s), disp
     previous.reserve(256);
     current.reserve(256);
     crossed.reserve(64);
+    crossedBefore.reserve(64);
     events.reserve(64);
     candidates.reserve(256);
     queryScratch.reserve(256);

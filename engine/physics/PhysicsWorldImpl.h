@@ -100,6 +100,9 @@ public:
 
     std::vector<TriggerOverlap> previous, current;
     std::vector<TriggerOverlap> crossed;  // passed through during the step, outside at both ends
+    // The crossings of the pass before: a body that ended that pass still touching a trigger it
+    // crossed starts this one touching it, and that is the same crossing, not a second.
+    std::vector<TriggerOverlap> crossedBefore;
     std::vector<TriggerEvent> events;
     bool dispatching = false;
 

@@ -201,3 +201,48 @@ TEST_F(PhysicsTest, ATeleportAcrossATriggerPassesThroughNothing) {
     Step();
     EXPECT_TRUE(gateRec->lines.empty()) << gateRec->lines.front();
 }
+
+// A fast capsule whose front touches the trigger exactly at the end of one step, or whose back
+// leaves it exactly there, and which crosses it in the next: one enter and one exit, not one per
+// step that saw the touch.
+TEST_F(PhysicsTest, AFastCapsuleTouchingATriggerAtAStepsEndEntersAndExitsItOnce) {
+    struct Case {
+        float radius, speed;
+    };
+    const Case cases[] = {{0.15f, 30.0f}, {0.15f, 20.0f}, {0.1f, 30.0f}, {0.5f, 20.0f}};
+    const float dt = 0.02f, halfDepth = 0.1f;  // a 0.2 m trigger
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Floor();
+        GameObject* gate = Box("Gate", {0, 1.1f, 0}, {4, 2, 2 * halfDepth}, "Trigger", true);
+        auto* gateRec = gate->AddComponent<PhysicsRecorder>();
+        const float step = c.speed * dt;
+        for (const bool nearFace : {true, false})
+            for (const float off : {-2e-6f, 0.0f, 2e-6f}) {
+                SCOPED_TRACE(testing::Message() << "radius " << c.radius << ", " << c.speed << " m/s, "
+                                                << (nearFace ? "front touches" : "back leaves") << ", off " << off);
+                const float touchZ = nearFace ? -halfDepth - c.radius : halfDepth + c.radius;
+                GameObject* runner = GameObject::Create("Runner");
+                runner->SetActive(false);
+                PhysicsRecorder* rec = runner->AddComponent<PhysicsRecorder>();
+                runner->transform()->SetPosition({0, 0.5f, touchZ - 3 * step + off});
+                auto* cc = runner->AddComponent<CharacterController>();
+                cc->radius = c.radius;
+                cc->height = 1.0f;
+                cc->center = {0, 0.5f, 0};
+                runner->SetActive(true);
+                for (int k = 0; k < 8; ++k) {
+                    cc->Move({0, 0, step});
+                    Step();
+                }
+                EXPECT_EQ(rec->Count("Enter:Gate"), 1);
+                EXPECT_EQ(rec->Count("Exit:Gate"), 1);
+                EXPECT_EQ(gateRec->Count("Enter:Runner"), gateRec->Count("Exit:Runner"));
+                DestroyImmediate(runner);
+            }
+        EXPECT_EQ(gateRec->Count("Enter:Runner"), 6);
+        EXPECT_EQ(gateRec->Count("Exit:Runner"), 6);
+        EXPECT_EQ(world->triggerOverlapCount(), 0);
+    }
+}
