@@ -34,3 +34,11 @@ if(CMAKE_GENERATOR MATCHES "Ninja")
                    -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
                    -P ${CMAKE_SOURCE_DIR}/tests/layering/CheckLayering.cmake)
 endif()
+
+# The game's folders, lowest first: each may include those before it and never one after
+# (docs/architecture.md, "Layers and what each may include").
+set(ROOKMARCH_GAME_FOLDER_ORDER common services data effects characters gameplay opponents ui bot)
+string(REPLACE ";" "," game_folder_order "${ROOKMARCH_GAME_FOLDER_ORDER}")
+add_test(NAME layering.GameFoldersIncludeOnlyTheFoldersBelow
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DORDER=${game_folder_order}
+                 -P ${CMAKE_SOURCE_DIR}/tests/layering/GameFolderOrder.cmake)

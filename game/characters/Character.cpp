@@ -7,7 +7,7 @@
 #include "engine/physics/CharacterController.h"
 #include "game/characters/CharacterAnimator.h"
 #include "game/characters/Controller.h"
-#include "game/characters/ICharacterEffects.h"
+#include "game/effects/ICharacterEffects.h"
 #include "game/characters/IRunContext.h"
 #include "game/characters/PlayerInput.h"
 #include "game/characters/Util.h"

@@ -6,8 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/tween/TweenManager.h"
-#include "game/gameplay/GameplayManager.h"
-#include "game/gameplay/ICastleArea.h"
+#include "game/characters/IRunContext.h"
 
 #include <algorithm>
 
@@ -46,12 +45,12 @@ void PlayerCamera::LateUpdate() {
         const Vec3 p = w->position();
         w->SetPosition({p.x, p.y, cam->transform()->position().z});
     }
-    if (rookmarch::managers::GameplayManager::MainMenu || stopPivot) return;
+    const IRunContext* run = IRunContext::Current();
+    // Without a run there is no menu to leave: the rig stays where the scene put it.
+    if (!run || run->IsMainMenu() || stopPivot) return;
     const float dt = engine::Time::deltaTime();
     if (engine::Transform* pivot = Pivot.Get())
         pivot->SetLocalPosition(math::Lerp(pivot->localPosition(), _originPivotPos, math::Clamp01(5.0f * dt)));
-    const rookmarch::managers::GameplayManager* run = rookmarch::managers::GameplayManager::Instance.Get();
-    if (!run) return;
     const std::optional<float> x = run->GetPosXCamera();
     const std::optional<float> z = run->GetPosZCamera();
     engine::Transform* rig = Rig.Get();
@@ -66,9 +65,8 @@ void PlayerCamera::CameraOnAttack() {
     engine::Tweens::To([] { return engine::RenderSettings::fogDensity; },
                        [](float v) { engine::RenderSettings::fogDensity = v; }, kAttackFogDensity, kAttackSeconds,
                        this);
-    const rookmarch::managers::GameplayManager* run = rookmarch::managers::GameplayManager::Instance.Get();
-    const rookmarch::managers::ICastleArea* area = run ? run->castleArea : nullptr;
-    if (const engine::Transform* castle = area ? area->CastleTransform() : nullptr)
+    const IRunContext* run = IRunContext::Current();
+    if (const engine::Transform* castle = run ? run->CastleTransform() : nullptr)
         engine::Tweens::Move(transform(), castle->position(), kAttackSeconds);
     engine::Transform* pivot = Pivot.Get();
     const engine::Transform* frame = onCastlePos.Get();

@@ -18,9 +18,6 @@
 #include "game/data/GameConfig.h"
 #include "game/data/Utils.h"
 #include "game/effects/EffectManager.h"
-#include "game/gameplay/GameplayManager.h"
-#include "game/gameplay/ICastleArea.h"
-#include "game/gameplay/IRunScreens.h"
 
 #include <algorithm>
 
@@ -29,14 +26,16 @@ namespace Stridewell {
 using engine::Vec3;
 using rookmarch::managers::DataManager;
 using rookmarch::managers::EffectManager;
-using rookmarch::managers::GameplayManager;
 namespace math = engine::math;
 
 namespace {
 
+// The run in progress, or null (a tool scene, a test without one).
+IRunContext* Run() { return IRunContext::Current(); }
+
 // The boost flag as the motor reads it.
 bool Boosting() {
-    const IRunContext* run = IRunContext::Current();
+    const IRunContext* run = Run();
     return run && run->IsBoostingRun();
 }
 
@@ -49,8 +48,15 @@ Vec3 FlatDirection(const Vec3& from, const Vec3& to) { return Flat(math::SafeNor
 
 PlayerController::PlayerController() { SetPlayerController(this); }
 
-PlayerInput* PlayerController::_playerInput() const { return playerInput_.Get(); }
-PlayerCamera* PlayerController::_playerCamera() const { return playerCamera_.Get(); }
+PlayerInput* PlayerController::_playerInput() const {
+    const IRunContext* run = Run();
+    return run ? run->RunPlayerInput() : nullptr;
+}
+
+PlayerCamera* PlayerController::_playerCamera() const {
+    const IRunContext* run = Run();
+    return run ? run->RunPlayerCamera() : nullptr;
+}
 
 void PlayerController::Init() { UpdateStats(); }
 
@@ -83,12 +89,12 @@ void PlayerController::CheckRunAfterLeaving() {
     // destroyed) may have been the crowd's last fighter. Death decides the run itself, and a
     // scene that is going decides nothing.
     if (death || dying_ || gameObject()->scene()->isUnloading()) return;
-    if (GameplayManager* gm = GameplayManager::Instance.Get()) gm->CheckLose();
+    if (IRunContext* run = Run()) run->CheckLose();
 }
 
 void PlayerController::OnDestroy() {
     // Fighters are deactivated, not destroyed; one destroyed with its module must not stay listed.
-    if (GameplayManager* gm = GameplayManager::Instance.Get()) gm->RemovePlayer(this);
+    if (IRunContext* run = Run()) run->RemovePlayer(this);
     // Switched off for its teardown it was still listed, and counted; now it is gone.
     CheckRunAfterLeaving();
 }
@@ -99,10 +105,6 @@ void PlayerController::Start() {
     SetJump(false);
     death = false;
     SetState(state);
-    if (const GameplayManager* gm = GameplayManager::Instance.Get()) {
-        playerInput_ = gm->_playerInput();
-        playerCamera_ = gm->_playerCamera();
-    }
 }
 
 void PlayerController::SetBodyTexture(bool player) {
@@ -118,7 +120,7 @@ void PlayerController::SetState(State _state) {
     state = _state;
     if (state == State::Run) {
         SetBodyTexture(true);
-        if (GameplayManager* gm = GameplayManager::Instance.Get()) gm->AddPlayer(this);
+        if (IRunContext* run = Run()) run->AddPlayer(this);
     } else if (state == State::Idle) {
         SetBodyTexture(false);
     }
@@ -137,8 +139,7 @@ void PlayerController::SetAttack_2(Controller* enemy) {
 // ---- every frame -------------------------------------------------------------------------------
 
 void PlayerController::OnCharacterUpdate() {
-    PlayerInput* input = playerInput_.Get();
-    if (input) input->UpdateInput();
+    if (PlayerInput* input = _playerInput()) input->UpdateInput();
     UpdateControlRotation();
     if (state == State::GoToCastle) {
         GoToCastle();
@@ -156,11 +157,11 @@ void PlayerController::OnCharacterUpdate() {
             jumpTime = 0.0f;
         }
     }
-    if (GameplayManager* gm = GameplayManager::Instance.Get()) gm->CheckCurrentPoint(transform()->position().z);
+    if (IRunContext* run = Run()) run->CheckCurrentPoint(transform()->position().z);
 }
 
 void PlayerController::UpdateControlRotation() {
-    const PlayerInput* input = playerInput_.Get();
+    const PlayerInput* input = _playerInput();
     if (!Character || !input) return;
     const engine::Vec2 control = Character->GetControlRotation();
     const engine::Vec2 cam = input->CameraInput();
@@ -169,7 +170,7 @@ void PlayerController::UpdateControlRotation() {
 }
 
 Vec3 PlayerController::GetMovementInput() const {
-    const PlayerInput* input = playerInput_.Get();
+    const PlayerInput* input = _playerInput();
     if (!input) return Vec3(0.0f);
     const float yaw = Character ? Character->GetControlRotation().y : 0.0f;
     const engine::Quat q = math::AngleAxis(yaw, math::kUp);
@@ -179,8 +180,8 @@ Vec3 PlayerController::GetMovementInput() const {
 
 Vec3 PlayerController::GetMovementToTarget() {
     if (state == State::Attack_2) {
-        const GameplayManager* gm = GameplayManager::Instance.Get();
-        target = gm ? gm->GetClosestEnemy(transform()->position()) : nullptr;
+        const IRunContext* run = Run();
+        target = run ? run->GetClosestEnemy(transform()->position()) : nullptr;
     }
     if (!target || !target->gameObject()->activeInHierarchy()) return Vec3(0.0f);
     const Vec3 self = transform()->position();
@@ -238,15 +239,14 @@ void PlayerController::CheckStranded() {
     if (stranded_ || noNearerFor_ < kStrandedSeconds) return;
     stranded_ = true;
     // It may have been the last one the run was waiting for.
-    if (GameplayManager* gm = GameplayManager::Instance.Get()) gm->CheckLose();
+    if (IRunContext* run = Run()) run->CheckLose();
 }
 
 void PlayerController::GoToCastle() {
     if (state == State::GoToCastle && !onCastle) {
         if (CharacterAnimator* anim = Anim()) anim->EndAttack();
-        const GameplayManager* gm = GameplayManager::Instance.Get();
-        rookmarch::managers::ICastleArea* castle = gm ? gm->castleArea : nullptr;
-        engine::Transform* down = castle ? castle->DownPosition() : nullptr;
+        const IRunContext* run = Run();
+        engine::Transform* down = run ? run->CastleDownPosition() : nullptr;
         if (!down) {
             Move(Vec3(0.0f));  // no castle to climb: stand and wait
             return;
@@ -256,8 +256,8 @@ void PlayerController::GoToCastle() {
             Move(FlatDirection(self, down->position()));
         } else {
             if (auto* capsule = GetComponent<engine::CharacterController>()) capsule->SetEnabled(false);
-            if (engine::GameObject* king = castle->King()) king->SetActive(true);
-            if (engine::Transform* up = castle->UpPosition()) transform()->SetPosition(up->position());
+            if (engine::GameObject* king = run->CastleKing()) king->SetActive(true);
+            if (engine::Transform* up = run->CastleUpPosition()) transform()->SetPosition(up->position());
             transform()->SetRotation(math::LookRotation(-math::kForward, math::kUp));
             Win();
             onCastle = true;
@@ -315,15 +315,14 @@ void PlayerController::OnControllerColliderHit(const engine::ControllerColliderH
         // A key several members bump in one step is taken by the first; it is gone for the rest.
         if (DataManager* data = DataManager::Instance.Get()) data->AddKey();
         go->SetActive(false);
-        if (rookmarch::managers::IRunScreens* screens = rookmarch::managers::IRunScreens::Current()) screens->UpdateKeys();
+        if (IRunContext* run = Run()) run->UpdateKeys();
         if (fx) fx->SpawnKeySound(self);
     }
-    GameplayManager* gm = GameplayManager::Instance.Get();
     if (go->name() == "BeginBoosting") {
-        if (gm) gm->isBoosting = true;
+        if (IRunContext* run = Run()) run->SetBoostingRun(true);
         go->SetActive(false);
     } else if (go->name() == "EndBoosting") {
-        if (gm) gm->isBoosting = false;
+        if (IRunContext* run = Run()) run->SetBoostingRun(false);
         go->SetActive(false);
     }
 }
@@ -333,8 +332,8 @@ void PlayerController::OnControllerColliderHit(const engine::ControllerColliderH
 void PlayerController::Death() {
     if (death) return;
     dying_ = true;
-    GameplayManager* gm = GameplayManager::Instance.Get();
-    if (gm) gm->RemovePlayer(this);
+    IRunContext* run = Run();
+    if (run) run->RemovePlayer(this);
     // The player feels the crowd shrink, while the vibration switch is on.
     if (DataManager* data = DataManager::Instance.Get(); data && data->IsOnVibration()) engine::Vibration::Pulse();
     const Vec3 p = transform()->position();
@@ -344,7 +343,7 @@ void PlayerController::Death() {
     }
     gameObject()->SetActive(false);
     death = true;
-    if (gm) gm->CheckLose();
+    if (run) run->CheckLose();
 }
 
 void PlayerController::ReceiveDamage(int d) {

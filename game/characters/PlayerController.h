@@ -42,6 +42,7 @@ public:
     // Out of the fight for good unless it gets nearer again; see kStrandedSeconds.
     bool stranded() const { return stranded_; }
 
+    // The run's touch input and camera, through the run (null without one).
     PlayerInput* _playerInput() const;
     PlayerCamera* _playerCamera() const;
 
@@ -78,8 +79,6 @@ private:
     void CheckStranded();
     void CheckRunAfterLeaving();
 
-    engine::Ref<PlayerInput> playerInput_;
-    engine::Ref<PlayerCamera> playerCamera_;
     int statHandle_ = 0;
     bool subscribed_ = false;
     bool dying_ = false;                // inside Death(), which decides the run itself

@@ -5,7 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "game/characters/ICharacterEffects.h"
+#include "game/effects/ICharacterEffects.h"
 #include "game/effects/Effect.h"
 #include "game/effects/Sound.h"
 

@@ -224,6 +224,17 @@ bool GameplayManager::HasPlayerInRunState() const {
     return false;
 }
 
+// ---- the run as the characters see it ---------------------------------------------------------
+
+engine::Transform* GameplayManager::CastleTransform() const { return castleArea ? castleArea->CastleTransform() : nullptr; }
+engine::Transform* GameplayManager::CastleDownPosition() const { return castleArea ? castleArea->DownPosition() : nullptr; }
+engine::Transform* GameplayManager::CastleUpPosition() const { return castleArea ? castleArea->UpPosition() : nullptr; }
+engine::GameObject* GameplayManager::CastleKing() const { return castleArea ? castleArea->King() : nullptr; }
+
+void GameplayManager::UpdateKeys() {
+    if (IRunScreens* screens = IRunScreens::Current()) screens->UpdateKeys();
+}
+
 // ---- run control -------------------------------------------------------------------------------
 
 void GameplayManager::SetPlayerState(State state) {

@@ -14,8 +14,9 @@
 #include <vector>
 
 namespace engine {
+class GameObject;
 class Transform;
-}
+}  // namespace engine
 
 namespace Stridewell {
 class Controller;
@@ -63,27 +64,27 @@ public:
     Stridewell::PlayerCamera* _playerCamera() const { return playerCamera_.Get(); }
 
     // Registry; registering twice or removing an unregistered fighter changes nothing.
-    void AddPlayer(Stridewell::Controller* _player);
-    void RemovePlayer(Stridewell::Controller* _player);
+    void AddPlayer(Stridewell::Controller* _player) override;
+    void RemovePlayer(Stridewell::Controller* _player) override;
     void AddEnemy(Stridewell::Controller* _enemy);
     void RemoveEnemy(Stridewell::Controller* _enemy);
 
     // Queries; distances are full 3D squared distances, ties keep the earlier fighter.
-    Stridewell::Controller* GetClosestEnemy(const engine::Vec3& pos) const;   // opponents in Attack_2 only
+    Stridewell::Controller* GetClosestEnemy(const engine::Vec3& pos) const override;  // opponents in Attack_2 only
     Stridewell::Controller* GetClosestPlayer(const engine::Vec3& pos) const;  // any registered member
     // Members closer than `radius` in list order, at most `totalDamage` of them (all for <= 0).
     std::vector<Stridewell::Controller*> GetAllPlayerInRadius(const engine::Vec3& pos, float radius,
                                                               int totalDamage) const;
     // Over members in Run: the middle of their x spread, and their smallest z; none without one.
-    std::optional<float> GetPosXCamera() const;
-    std::optional<float> GetPosZCamera() const;
+    std::optional<float> GetPosXCamera() const override;
+    std::optional<float> GetPosZCamera() const override;
 
     // Run control.
     void CheckWin();
-    void CheckLose();
+    void CheckLose() override;
     void SetPlayerState(Stridewell::State state);  // the field only, active members only
     void PlayerUpgrade(int index);
-    void CheckCurrentPoint(float zCharacter);
+    void CheckCurrentPoint(float zCharacter) override;
 
     // Castle and cannon registration. Unregistering something that is not registered does nothing.
     void RegisterCastleArea(ICastleArea* area) { castleArea = area; }
@@ -103,9 +104,17 @@ public:
     // The largest wave a bonus scene may ask for.
     static constexpr int kMaxCanonWave = 1000;
 
-    // IRunContext
+    // IRunContext: the run as the characters see it.
+    bool IsMainMenu() const override { return MainMenu; }
     bool IsBoostingRun() const override { return isBoosting; }
+    void SetBoostingRun(bool boosting) override { isBoosting = boosting; }
     Stridewell::PlayerInput* RunPlayerInput() const override { return _playerInput(); }
+    Stridewell::PlayerCamera* RunPlayerCamera() const override { return _playerCamera(); }
+    engine::Transform* CastleTransform() const override;
+    engine::Transform* CastleDownPosition() const override;
+    engine::Transform* CastleUpPosition() const override;
+    engine::GameObject* CastleKing() const override;
+    void UpdateKeys() override;
 
     void Awake() override;
     void Update() override;

@@ -9,7 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/characters/Character.h"
 #include "game/characters/CharacterAnimator.h"
-#include "game/characters/CharacterEffectsRecorder.h"
+#include "game/effects/CharacterEffectsRecorder.h"
 #include "game/characters/Controller.h"
 #include "game/characters/PlayerController.h"
 

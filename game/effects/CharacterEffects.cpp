@@ -1,5 +1,5 @@
-#include "game/characters/CharacterEffectsRecorder.h"
-#include "game/characters/ICharacterEffects.h"
+#include "game/effects/CharacterEffectsRecorder.h"
+#include "game/effects/ICharacterEffects.h"
 
 namespace Stridewell {
 

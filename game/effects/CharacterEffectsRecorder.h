@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "game/characters/ICharacterEffects.h"
+#include "game/effects/ICharacterEffects.h"
 
 #include <vector>
 
