@@ -1,7 +1,7 @@
-#include "game/characters/ICharacterEffects.h"
 #include "game/characters/IRunContext.h"
 #include "game/characters/PlayerInput.h"
 #include "game/effects/CameraShake.h"
+#include "game/effects/ICharacterEffects.h"
 #include "game/effects/ObjectPool.h"
 #include "game/effects/Sound.h"
 #include "game/gameplay/GameplayManager.h"
@@ -9,6 +9,7 @@
 #include "game/services/IAdsFacade.h"
 #include "tests/game/gameplay/GameplayTestFixture.h"
 #include "tests/support/Globals.h"
+#include "tests/support/TestRun.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,6 @@ namespace {
 
 using rookmarch::managers::GameplayManager;
 
-struct NoRun final : Stridewell::IRunContext {
-    bool IsBoostingRun() const override { return true; }
-    Stridewell::PlayerInput* RunPlayerInput() const override { return nullptr; }
-};
 struct NoEffects final : Stridewell::ICharacterEffects {
     void SpawnJumpEffect(const engine::Vec3&) override {}
     void SpawnFootStepEffect(const engine::Vec3&) override {}
@@ -42,7 +39,7 @@ struct Global {
 // A test that ends in a lost run, a castle battle or a shake must not hand them to the next test.
 TEST(GameGlobals, ResetGlobalsPutsEachBackAsAFreshProcessHasIt) {
     static RecordingScreens screens;
-    static NoRun run;
+    static support::TestRun run;
     static NoEffects effects;
     static NoAdsShown ads;
     rookmarch::managers::IAdsFacade* noAds = &rookmarch::managers::IAdsFacade::Current();
