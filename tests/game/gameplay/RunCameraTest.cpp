@@ -2,13 +2,18 @@
 // follows the running crowd, and the two scripted moves the castle finale plays.
 #include "RunSceneFixture.h"
 
+#include "engine/core/Layers.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "game/characters/PlayerCamera.h"
+#include "game/characters/SpringArm.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using engine::Vec3;
 using rookmarch::managers::GameplayManager;
@@ -136,4 +141,44 @@ TEST_F(RunCameraTest, VictoryShotZoomsInOverOneSecond) {
     const Vec3 held = camera->transform()->position();
     Step(60);
     ExpectNear(camera->transform()->position(), held, 1e-5f, "no follow after the victory shot");
+}
+
+// The run's camera hangs on a spring arm under the pivot: with the way clear it sits where the
+// framing puts it; through the castle approach no castle wall, tower or gate comes inside its near
+// plane; and a wall set across the boom pulls the camera in front of it.
+TEST_F(RunCameraTest, TheSpringArmKeepsTheCameraOutOfTheCastle) {
+    Load(0);
+    Stridewell::SpringArm* arm = Pivot()->gameObject()->GetComponentInChildren<Stridewell::SpringArm>();
+    ASSERT_NE(arm, nullptr);
+    ASSERT_EQ(arm->Camera.Get(), Rig()->Camera.Get());
+    const uint32_t ground = engine::Layers::Mask("Ground");
+    Press();
+    Step(60);
+    EXPECT_NEAR(arm->length(), arm->TargetLength, 1e-4f) << "nothing behind the camera on the open track";
+    const float fullReach = glm::length(Rig()->Camera->transform()->position() - arm->transform()->position());
+    EXPECT_NEAR(fullReach, 11.0f, 1e-3f) << "the framing the rig had before the arm";
+
+    Rig()->CameraOnAttack();
+    std::vector<engine::Collider*> inside;
+    for (int frame = 0; frame < 150; ++frame) {
+        Step();
+        const Vec3 socket = arm->CollisionSocket->position();
+        EXPECT_EQ(engine::Physics::OverlapSphere(socket, arm->CollisionRadius * 0.9f, inside, ground, false), 0)
+            << "frame " << frame << ": the near plane is inside " << inside.front()->gameObject()->name();
+    }
+
+    // A wall across the boom, 4 m behind the pivot.
+    const Vec3 back = -arm->transform()->forward();
+    engine::GameObject* wall = engine::GameObject::Create("Wall");
+    wall->SetLayer(engine::Layers::NameToLayer("Ground"));
+    wall->transform()->SetPosition(arm->transform()->position() + back * 4.5f);
+    wall->transform()->SetRotation(arm->transform()->rotation());
+    auto* box = wall->AddComponent<engine::BoxCollider>();
+    box->size = {20, 20, 1};
+    box->SetEnabled(false);
+    box->SetEnabled(true);
+    Step(60);
+    EXPECT_NEAR(arm->length(), 4.0f - arm->CollisionRadius, 0.01f);
+    const float reach = glm::dot(arm->CollisionSocket->position() - arm->transform()->position(), back);
+    EXPECT_LT(reach, 4.0f) << "the socket stays in front of the wall";
 }
