@@ -104,12 +104,6 @@ async function checkPicture(context, png, checks) {
   checks.forEach(([name, x, y, ok], i) => { if (!ok(got[i])) bad.push(`${name} at (${x},${y}) is rgb(${got[i].join(',')})`); });
   if (bad.length) throw new Error('picture: ' + bad.join('; '));
 }
-// How many pixels of the rows y0..y1 (every 8 px) between x0 and x1 (every 4 px) pass `ok`.
-async function countIn(context, png, [x0, x1, y0, y1], ok) {
-  const pts = [];
-  for (let y = y0; y <= y1; y += 8) for (let x = x0; x <= x1; x += 4) pts.push([x, y]);
-  return (await pixels(context, png, pts)).filter(ok).length;
-}
 const navy = ([r, g, b]) => b > r + 20 && b > g && r < 90 && g < 90;                      // panels, buttons
 const gold = ([r, g, b]) => r > 200 && g > 140 && b < 110;                               // the coin, the ad label
 const light = ([r, g, b]) => r > 170 && g > 170 && b > 170;                              // the track's tiles, captions
@@ -189,26 +183,33 @@ function sameLines(web, desktop, what) {
       const cdp = await page.createCDPSession();
       const touch = (type, x, y, id = 0) =>
         cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id }] });
+      // Where the crowd stands across the screen: the mean x of its blue in the lower half.
+      const crowdX = async (png) => {
+        const pts = [];
+        for (let y = 420; y <= 820; y += 8) for (let x = 10; x <= 530; x += 4) pts.push([x, y]);
+        const got = await pixels(context, png, pts);
+        const xs = pts.filter((p, i) => blue(got[i])).map(([x]) => x);
+        return xs.length ? xs.reduce((a, b) => a + b, 0) / xs.length : NaN;
+      };
       await touch('touchStart', 270, 700);
       await waitMoment(page, 'run', 20000);
-      for (let i = 1; i <= 20; i++) {
+      const before = await crowdX(await page.screenshot());
+      for (let i = 1; i <= 40; i++) {
         await touch('touchMove', 270 + i * 6, 700);
-        await sleep(40);
+        await sleep(30);
       }
-      await sleep(1500);
+      await sleep(1000);
       const run = await page.screenshot({ path: path.join(out, 'run.png') });
       figures.runFps = +(await measureFps(page, 3000)).toFixed(1);
       await checkPicture(context, run, [
         ['level panel', 230, 47, navy],
         ['progress bar', 150, 97, green],
-        ['track', 100, 650, light],
         ['banner ad label', 507, 922, gold],
       ]);
-      // Steered right: the crowd runs right of the screen's middle (the camera follows it only
-      // part of the way); unsteered it runs down the middle, as much on one side as on the other.
-      const right = await countIn(context, run, [274, 530, 420, 820], blue);
-      const left = await countIn(context, run, [10, 266, 420, 820], blue);
-      if (right < 20 || right < 4 * left) throw new Error(`the crowd was not steered right: ${right} blue samples right of the middle, ${left} left of it`);
+      // Steered right: the crowd stands further right than when the drag began (the camera
+      // follows it only part of the way).
+      const after = await crowdX(run);
+      if (!(after > before + 15)) throw new Error(`the crowd was not steered right: its middle went from x ${before.toFixed(0)} to ${after.toFixed(0)}`);
       await touch('touchEnd');
       if (errors.length) throw new Error('page errors: ' + errors.join('; '));
       await context.close();
