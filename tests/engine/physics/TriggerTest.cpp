@@ -129,6 +129,21 @@ struct Crossings {
     int triggerEnters = 0, triggerExits = 0, runnerEnters = 0, runnerExits = 0;
 };
 
+// A 1 m capsule of `radius` whose feet start at (0, 0.5, z), inactive until its fields are set;
+// `rec` records what it is told.
+CharacterController* ThinCapsule(float z, float radius, PhysicsRecorder*& rec) {
+    GameObject* runner = GameObject::Create("Runner");
+    runner->SetActive(false);
+    rec = runner->AddComponent<PhysicsRecorder>();
+    runner->transform()->SetPosition({0, 0.5f, z});
+    auto* cc = runner->AddComponent<CharacterController>();
+    cc->radius = radius;
+    cc->height = 1.0f;
+    cc->center = {0, 0.5f, 0};
+    runner->SetActive(true);
+    return cc;
+}
+
 }  // namespace
 
 TEST_F(PhysicsTest, FastThinBodiesPassingThroughATriggerEnterAndExitIt) {
@@ -150,10 +165,12 @@ TEST_F(PhysicsTest, FastThinBodiesPassingThroughATriggerEnterAndExitIt) {
         Crossings n;
         for (int i = 0; i < 20; ++i) {
             const float startZ = -2.0f - 0.031f * i;
-            GameObject* runner = GameObject::Create("Runner");
-            runner->SetActive(false);
-            PhysicsRecorder* rec = runner->AddComponent<PhysicsRecorder>();
+            GameObject* runner = nullptr;
+            PhysicsRecorder* rec = nullptr;
             if (c.ball) {
+                runner = GameObject::Create("Runner");
+                runner->SetActive(false);
+                rec = runner->AddComponent<PhysicsRecorder>();
                 runner->transform()->SetPosition({0, 1, startZ});
                 runner->AddComponent<SphereCollider>()->radius = c.radius;
                 auto* rb = runner->AddComponent<Rigidbody>();
@@ -162,12 +179,8 @@ TEST_F(PhysicsTest, FastThinBodiesPassingThroughATriggerEnterAndExitIt) {
                 rb->SetVelocity({0, 0, speed});
                 Step(8);
             } else {
-                runner->transform()->SetPosition({0, 0.5f, startZ});
-                auto* cc = runner->AddComponent<CharacterController>();
-                cc->radius = c.radius;
-                cc->height = 1.0f;
-                cc->center = {0, 0.5f, 0};
-                runner->SetActive(true);
+                CharacterController* cc = ThinCapsule(startZ, c.radius, rec);
+                runner = cc->gameObject();
                 for (int k = 0; k < 8; ++k) {
                     cc->Move({0, 0, speed * dt});
                     Step();
@@ -223,15 +236,9 @@ TEST_F(PhysicsTest, AFastCapsuleTouchingATriggerAtAStepsEndEntersAndExitsItOnce)
                 SCOPED_TRACE(testing::Message() << "radius " << c.radius << ", " << c.speed << " m/s, "
                                                 << (nearFace ? "front touches" : "back leaves") << ", off " << off);
                 const float touchZ = nearFace ? -halfDepth - c.radius : halfDepth + c.radius;
-                GameObject* runner = GameObject::Create("Runner");
-                runner->SetActive(false);
-                PhysicsRecorder* rec = runner->AddComponent<PhysicsRecorder>();
-                runner->transform()->SetPosition({0, 0.5f, touchZ - 3 * step + off});
-                auto* cc = runner->AddComponent<CharacterController>();
-                cc->radius = c.radius;
-                cc->height = 1.0f;
-                cc->center = {0, 0.5f, 0};
-                runner->SetActive(true);
+                PhysicsRecorder* rec = nullptr;
+                CharacterController* cc = ThinCapsule(touchZ - 3 * step + off, c.radius, rec);
+                GameObject* runner = cc->gameObject();
                 for (int k = 0; k < 8; ++k) {
                     cc->Move({0, 0, step});
                     Step();
