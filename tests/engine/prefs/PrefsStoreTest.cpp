@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "tests/engine/prefs/TempDir.h"
 #include "tests/engine/prefs/Unprivileged.h"
+#include "tests/support/WebSkips.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -251,6 +252,7 @@ void PrintTo(const WriteFault& f, std::ostream* os) { *os << f.name; }
 class PrefsStoreWriteFailure : public ::testing::TestWithParam<WriteFault> {};
 
 TEST_P(PrefsStoreWriteFailure, IsReportedAndKeepsThePreviousFile) {
+    ROOKMARCH_SKIP_WITHOUT_FS_REFUSALS();
     const WriteFault& fault = GetParam();
     TempDir dir;
     const fs::path file = dir.Path() / "prefs.json";
@@ -312,6 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(PrefsStore, AReadOnlyDataDirectoryRefusesTheSaveAndKeepsThePreviousFile) {
+    ROOKMARCH_SKIP_WITHOUT_FS_REFUSALS();
     // The ReadOnlyDirectory case above for any user: the child cannot write the directory.
     TempDir dir;
     const fs::path file = dir.Path() / "prefs.json";
@@ -349,6 +352,7 @@ TEST(PrefsStore, RefusesTextThatIsNotUtf8AndKeepsSaving) {
 }
 
 TEST(PrefsStore, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
+    ROOKMARCH_SKIP_WITHOUT_FS_REFUSALS();
     // A garbage prefs.json in a data directory the player may not write: it cannot be moved aside,
     // so the store must refuse to save rather than replace it.
     TempDir dir;
@@ -368,6 +372,7 @@ TEST(PrefsStore, AFileThatCannotBeMovedAsideIsNeverOverwritten) {
 }
 
 TEST(PrefsStore, AFileItMayNotReadIsLeftAloneAndNeverWrittenOver) {
+    ROOKMARCH_SKIP_WITHOUT_FS_REFUSALS();
     TempDir dir;
     const fs::path file = dir.Path() / "prefs.json";
     {

@@ -3,6 +3,7 @@
 #include "engine/render/GLBackend.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderAssets.h"
+#include "tests/support/WebSkips.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -135,6 +136,7 @@ namespace {
 
 // With no display a window cannot open: one sentence that says so and points at --headless.
 TEST(GLWindow, NoDisplayIsOneClearErrorNotACrash) {
+    ROOKMARCH_SKIP_WITHOUT_WINDOW();
     const char* saved = std::getenv("DISPLAY");
     std::string keep = saved != nullptr ? saved : "";
     unsetenv("DISPLAY");

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "tests/support/WebSkips.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,6 +45,7 @@ private:
 };
 
 TEST_F(AdsFixture, FirstFrameStartsTheNetworkInOrderAndAdsLoadOnItsThreadWithTheirLatency) {
+    ROOKMARCH_SKIP_WITHOUT_THREADS();
     Start();
     auto log = std::make_shared<EventLog>();
     ads_->network().AddEvents(log);
@@ -307,6 +309,7 @@ TEST_F(AdsFixture, EmptyApplicationKeyKeepsTheNetworkOffAndEveryAdAbsent) {
 // A handler stuck on the network's thread: the frame stops waiting for the network, the show
 // that got no answer fails after 10 s, and the late answer pays nothing.
 TEST_F(AdsFixture, NetworkThatStopsAnsweringNeverHoldsTheGameAndTheLateAnswerPaysNothing) {
+    ROOKMARCH_SKIP_WITHOUT_THREADS();
     struct Stall final : IAdsEvents {
         std::mutex m;
         std::condition_variable cv;
@@ -358,6 +361,7 @@ TEST_F(AdsFixture, NetworkThatStopsAnsweringNeverHoldsTheGameAndTheLateAnswerPay
 // Continuations stored and taken from two threads at once: each is taken at most once and only
 // by its own show.
 TEST(AdContinuationTest, ConcurrentTakesHandEachContinuationOverAtMostOnceAndOnlyToItsShow) {
+    ROOKMARCH_SKIP_WITHOUT_THREADS();
     constexpr AdTicket kShows = 2000;
     AdContinuation slot;
     // Only the taking thread runs callbacks, so these two are its own.

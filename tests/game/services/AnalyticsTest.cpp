@@ -8,6 +8,7 @@
 #include "game/services/IAnalyticsService.h"
 #include "game/services/JsonlAnalyticsService.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/WebSkips.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -164,6 +165,7 @@ TEST_F(AnalyticsTest, EventsAppendAcrossServicesAndNeverReplaceTheFile) {
 }
 
 TEST(JsonlAnalyticsService, DependencyCheckCompletesOnAWorkerThread) {
+    ROOKMARCH_SKIP_WITHOUT_THREADS();
     const fs::path dir = FreshDir("check");
     std::atomic<bool> ok{false};
     std::thread::id where;
@@ -250,6 +252,7 @@ TEST_F(AnalyticsTest, ALineTornByAnEarlierSessionIsClosedBeforeTheNextOne) {
 // A write the disk cuts short is undone: the file ends at the last whole line, and once there is
 // room again the next line follows it directly.
 TEST_F(AnalyticsTest, AWriteCutShortIsUndoneToTheLineStart) {
+    ROOKMARCH_SKIP_WITHOUT_FS_REFUSALS();
     AnalyticsManager::Instance->PushLevelMapProperty(1);
     const std::string before = ReadAll(dir / "analytics.jsonl");
     {
