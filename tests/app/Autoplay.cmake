@@ -8,9 +8,15 @@
 #   replay        a recorded session replayed exactly
 #   corrupt       a corrupt record played from fresh with its text kept
 #   chest_<mode>  three keys held: the chest opened with and without a paying video
-# cmake -DGAME=<rookmarch> -DWORK=<scratch dir> -DSESSION=<session> [-DRUNS=20] -P Autoplay.cmake
+#   level         one row of the level table (-DLEVEL, with --level) from a fresh record: every run
+#                 ends, won or lost, wherever the crowd was lost
+# cmake -DGAME=<rookmarch> -DWORK=<scratch dir> -DSESSION=<session> [-DRUNS=20] [-DSEED=7]
+#       [-DLEVEL=<row>] -P Autoplay.cmake
 if(NOT RUNS)
   set(RUNS 20)
+endif()
+if(NOT DEFINED SEED)
+  set(SEED 7)
 endif()
 if(NOT SESSION)
   message(FATAL_ERROR "Autoplay.cmake: -DSESSION=<session> names the session to play")
@@ -24,7 +30,7 @@ set(played FALSE)
 function(autoplay name runs out_var)
   file(MAKE_DIRECTORY ${WORK}/${name})
   execute_process(
-    COMMAND ${GAME} --headless --seed 7 --fixed-dt 0.02 --autoplay ${runs} --data-dir ${WORK}/${name} ${ARGN}
+    COMMAND ${GAME} --headless --seed ${SEED} --fixed-dt 0.02 --autoplay ${runs} --data-dir ${WORK}/${name} ${ARGN}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 540)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${name}: exit ${rc}\n${out}\n${err}")
@@ -250,6 +256,11 @@ foreach(mode close-early available)
     message(FATAL_ERROR "chest ${mode}: ${opened} boxes opened, expected ${boxes}")
   endif()
 endforeach()
+
+if(SESSION STREQUAL "level")
+  set(played TRUE)
+  autoplay(level ${RUNS} lines --level ${LEVEL})
+endif()
 
 if(NOT played)
   message(FATAL_ERROR "Autoplay.cmake: no session named \"${SESSION}\"")
