@@ -7,6 +7,7 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Moments.h"
+#include "engine/core/Time.h"
 #include "engine/core/PageEvents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RendererFactory.h"
@@ -206,6 +207,12 @@ int Platform::AtExit() {
     if (!s.options.screenshotOn.empty() && s.render && !s.render->screenshotTaken()) {
         std::fprintf(stderr, "rookmarch: the moment \"%s\" never came, so no screenshot was taken\n",
                      s.options.screenshotOn.c_str());
+        return 1;
+    }
+    // A session that ends first (the bot's last run, --max-frames) must not pass for a picture.
+    if (s.options.atFrame > 0 && s.render && !s.render->screenshotTaken()) {
+        std::fprintf(stderr, "rookmarch: the game ended at frame %d, before frame %d, so no screenshot was taken\n",
+                     engine::Time::frameCount(), s.options.atFrame);
         return 1;
     }
     return 0;

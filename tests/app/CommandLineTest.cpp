@@ -74,4 +74,19 @@ TEST(AcceptedValueTest, RangeEndsStart) {
     if (!HasFailure()) fs::remove_all(work);
 }
 
+// A picture asked for a frame the session never reaches is a failure said as one, not exit 0
+// with no file.
+TEST(ScreenshotFrameTest, ASessionEndingBeforeItsFrameFailsSayingSo) {
+    const fs::path work = fs::temp_directory_path() / ("rookmarch_cli_shot_" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    const std::string picture = (work / "never.png").string();
+    const apptest::GameRun run =
+        apptest::RunGame(work, "--max-frames 5 --fixed-dt 0.02 --screenshot " + picture + " --at-frame 50", "", 120);
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find("the game ended at frame 5, before frame 50, so no screenshot was taken"), std::string::npos)
+        << run.out;
+    EXPECT_FALSE(fs::exists(picture));
+    if (!HasFailure()) fs::remove_all(work);
+}
+
 }  // namespace
