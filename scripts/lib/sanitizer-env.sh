@@ -9,4 +9,8 @@ sanitizer_env() {
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"
   export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+  # The software GL's shader disk cache writes from a thread of its own, still busy as a process
+  # that drew offscreen pictures exits: the leak checker's tracer then crashed while it stopped
+  # that thread ("Tracer caught signal 11"), more often the fuller the cache grew.
+  export MESA_SHADER_CACHE_DISABLE="${MESA_SHADER_CACHE_DISABLE:-true}"
 }
