@@ -88,6 +88,12 @@ std::vector<unsigned char> AnimationRig::MaskOf(const std::vector<std::string>& 
     return mask;
 }
 
+int AnimationRig::SlotOf(std::string_view boneName) const {
+    for (size_t i = 0; i < bones_.size(); ++i)
+        if (bones_[i].name == boneName) return static_cast<int>(i);
+    return -1;
+}
+
 void AnimationRig::Apply(const PoseBuffer& pose) const {
     for (size_t i = 0; i < bones_.size(); ++i) {
         Transform* t = bones_[i].bone.Get();

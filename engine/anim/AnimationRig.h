@@ -5,6 +5,7 @@
 #include "engine/core/Ref.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -32,6 +33,13 @@ public:
     void Apply(const PoseBuffer& pose) const;
     // Puts every bound bone back to its rest pose.
     void ApplyRest() const;
+
+    // The slot of a bone by name, or -1 when no clip moves it.
+    int SlotOf(std::string_view boneName) const;
+    const Quat& restRotation(int slot) const { return bones_[slot].restRotation; }
+    const Vec3& restPosition(int slot) const { return bones_[slot].restPosition; }
+    // Slot kRootSlot is the skeleton's root bone, which the pose's root offset moves.
+    bool hasRoot() const { return hasRoot_; }
 
     static constexpr int kRootSlot = 0;
 

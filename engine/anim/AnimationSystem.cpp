@@ -15,7 +15,13 @@ AnimationSystem& AnimationSystem::Require() {
     return system;
 }
 
+PosePaletteStore& AnimationSystem::Palettes() {
+    static PosePaletteStore store;
+    return store;
+}
+
 void AnimationSystem::Animate(float dt) {
+    Palettes().BeginFrame();
     // An event that destroys its own object frees it after the pass, not under the animator raising it.
     CallbackScope scope;
     passing_ = true;

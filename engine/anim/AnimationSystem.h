@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/anim/PosePalette.h"
 #include "engine/core/EngineSystem.h"
 
 #include <vector>
@@ -10,7 +11,7 @@ class Animation;
 class Animator;
 
 // Advances every enabled animator and clip player once a frame in the engine's Animate phase,
-// in the order they were enabled. Installs itself on first use.
+// in the order they were enabled, and owns the frame's bone palettes. Installs itself on first use.
 class AnimationSystem final : public EngineSystem {
 public:
     // The process's animation system, added to the engine if it is not there (again, after a shutdown).
@@ -25,6 +26,9 @@ public:
     void Remove(Animation* a);
 
     int animatorCount() const;
+
+    // This frame's bone palettes (see PosePalette.h); begun anew at the start of every Animate.
+    static PosePaletteStore& Palettes();
 
 private:
     // Removal during a pass (an event deactivating its object) only blanks the entry.

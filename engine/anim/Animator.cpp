@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,7 @@ void Animator::Bind() {
     for (const auto& clip : c.clips) clips.push_back(clip.get());
     rig_.Bind(gameObject(), clips);
     events_.Bind(gameObject(), clips);
+    BindPalette();
     const size_t slots = static_cast<size_t>(rig_.slotCount());
     scratch_.Resize(slots);
     final_.Resize(slots);
@@ -241,6 +243,71 @@ Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
     return nullptr;
 }
 
+// Palettes
+
+void Animator::BindPalette() {
+    paletteBones_.clear();
+    paletteSkeleton_.reset();
+    palette_ = PosePaletteStore::kNone;
+    Skeleton* skeleton = gameObject()->GetComponent<Skeleton>();
+    if (!skeleton || !skeleton->description || skeleton->description->bones.empty()) return;
+    skeleton->Build();
+    const SkeletonDescription& d = *skeleton->description;
+    if (d.bones.size() > 0xffff) {
+        Log::Warn("'{}': a skeleton of {} bones has no palette", gameObject()->name(), d.bones.size());
+        return;
+    }
+    paletteSkeleton_ = skeleton->description;
+    paletteBones_.resize(d.bones.size());
+    for (size_t i = 0; i < d.bones.size(); ++i) {
+        PaletteBone& b = paletteBones_[i];
+        b.parent = d.bones[i].parent;
+        b.slot = rig_.SlotOf(d.bones[i].name);
+        const Transform* t = static_cast<int>(i) < skeleton->boneCount() ? skeleton->bone(static_cast<int>(i)) : nullptr;
+        if (b.slot >= 0) {
+            b.restPosition = rig_.restPosition(b.slot);
+            b.restRotation = rig_.restRotation(b.slot);
+        } else if (t) {
+            // A bone no clip moves stays as the template placed it.
+            b.restPosition = t->localPosition();
+            b.restRotation = t->localRotation();
+        } else {
+            b.restPosition = d.bones[i].position;
+            b.restRotation = d.bones[i].rotation;
+        }
+        if (t) b.restScale = t->localScale();
+    }
+}
+
+void Animator::WritePalette(const PoseBuffer& p) {
+    if (paletteBones_.empty()) return;
+    PosePaletteStore& store = AnimationSystem::Palettes();
+    if (paletteFrame_ != store.frame() || palette_ == PosePaletteStore::kNone) {
+        palette_ = store.Add(static_cast<uint16_t>(paletteBones_.size()));
+        paletteFrame_ = store.frame();
+    }
+    Mat4* out = store.Write(palette_);
+    const bool movesRoot = rig_.hasRoot();
+    for (size_t i = 0; i < paletteBones_.size(); ++i) {
+        const PaletteBone& b = paletteBones_[i];
+        const Quat r = b.slot >= 0 ? b.restRotation * p.rotations[b.slot] : b.restRotation;
+        const Vec3 at = movesRoot && b.slot == AnimationRig::kRootSlot ? b.restPosition + p.rootOffset : b.restPosition;
+        const Mat4 local = math::TRS(at, r, b.restScale);
+        out[i] = b.parent >= 0 ? math::AffineMul(out[b.parent], local) : local;
+    }
+}
+
+PoseView Animator::pose() const {
+    const PosePaletteStore& store = AnimationSystem::Palettes();
+    if (palette_ == PosePaletteStore::kNone || paletteFrame_ != store.frame()) return {};
+    return store.View(palette_);
+}
+
+int Animator::BoneIndex(std::string_view boneName) const {
+    if (!paletteSkeleton_ || boneName.empty()) return -1;
+    return paletteSkeleton_->Find(boneName);
+}
+
 // The pass
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
@@ -393,6 +460,7 @@ void Animator::Advance(float dt) {
     for (size_t li = 1; li < layers_.size(); ++li)
         if (layers_[li].weight > 0.0f) final_.BlendTowards(layers_[li].pose, layers_[li].weight, &layers_[li].mask);
     rig_.Apply(final_);
+    WritePalette(final_);
 }
 
 }  // namespace engine

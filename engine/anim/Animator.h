@@ -6,6 +6,7 @@
 #include "engine/anim/AnimatorStateInfo.h"
 #include "engine/anim/HumanBodyBones.h"
 #include "engine/anim/PoseBuffer.h"
+#include "engine/anim/PosePalette.h"
 #include "engine/core/Behaviour.h"
 
 #include <memory>
@@ -15,6 +16,7 @@
 
 namespace engine {
 
+struct SkeletonDescription;
 class Transform;
 
 // Runs an animator controller on its object: parameters drive the states of each layer, the
@@ -62,6 +64,13 @@ public:
     // The bone of the humanoid skeleton on this object, or null.
     Transform* GetBoneTransform(HumanBodyBones bone) const;
 
+    // This frame's bone palette (see PosePalette.h): valid from the Animate phase to the next;
+    // empty when the animator did not pose this frame or its object has no skeleton description.
+    PoseView pose() const;
+    // Index of a bone (a BonePart's `bone` name) in this animator's palettes; -1 when the skeleton
+    // has no such bone, or for "" (the object itself).
+    int BoneIndex(std::string_view boneName) const;
+
     // One animation pass of dt scaled seconds: states, transitions, events, then the pose.
     void Advance(float dt);
 
@@ -98,6 +107,8 @@ private:
     void CheckTransitions(LayerRun& run, const AnimatorLayer& layer, float n0, float n1);
     void FireEvents(const AnimatorState& s, float n0, float n1, bool fromEntry);
     void SampleState(const AnimatorState& s, float normalizedTime, PoseBuffer& pose) const;
+    void BindPalette();
+    void WritePalette(const PoseBuffer& pose);
 
     std::shared_ptr<AnimatorController> bound_;  // the controller the runtime state below belongs to
     std::vector<ParamValue> params_;
@@ -105,6 +116,18 @@ private:
     AnimationRig rig_;
     AnimationEventBinder events_;
     PoseBuffer scratch_, final_;
+    // The palette's bones in skeleton order: parent, rest pose and the rig slot posing it (-1: at rest).
+    struct PaletteBone {
+        int parent = -1;
+        int slot = -1;
+        Vec3 restPosition{0.0f};
+        Quat restRotation{1, 0, 0, 0};
+        Vec3 restScale{1.0f};
+    };
+    std::vector<PaletteBone> paletteBones_;
+    std::shared_ptr<const SkeletonDescription> paletteSkeleton_;
+    uint32_t palette_ = PosePaletteStore::kNone;
+    uint64_t paletteFrame_ = 0;
     mutable std::vector<int> warnedIds_;
     bool wasEnabled_ = false;
 };

@@ -1,0 +1,32 @@
+#include "engine/anim/PosePalette.h"
+
+namespace engine {
+
+void PosePaletteStore::BeginFrame() {
+    matrices_.clear();
+    first_.clear();
+    count_.clear();
+    ++frame_;
+    ++version_;
+}
+
+uint32_t PosePaletteStore::Add(uint16_t boneCount) {
+    const uint32_t index = static_cast<uint32_t>(first_.size());
+    first_.push_back(static_cast<uint32_t>(matrices_.size()));
+    count_.push_back(boneCount);
+    matrices_.resize(matrices_.size() + boneCount, Mat4(1.0f));
+    ++version_;
+    return index;
+}
+
+Mat4* PosePaletteStore::Write(uint32_t palette) {
+    ++version_;
+    return matrices_.data() + first_[palette];
+}
+
+PoseView PosePaletteStore::View(uint32_t palette) const {
+    if (palette >= first_.size()) return {};
+    return PoseView{palette, count_[palette], bones(palette)};
+}
+
+}  // namespace engine
