@@ -11,6 +11,6 @@ out vec4 o_Color;
 void main() {
     float r = length(v_UV * 2.0 - 1.0);
     float disc = 1.0 - smoothstep(0.35, 1.0, r);
-    float d = length(v_WorldPosition - u_CameraPosition) * u_FogDensity;
-    o_Color = vec4(v_Color.rgb, v_Color.a * disc * exp(-d * d));
+    float visible = FogVisibility(length(v_WorldPosition - u_CameraPosition), u_FogDensity);
+    o_Color = vec4(v_Color.rgb, v_Color.a * disc * visible);
 }

@@ -45,7 +45,6 @@ void main() {
     vec3 n = normalize(v_Normal);
     float wrap = max((dot(n, -u_SunDirection) + 0.25) / 1.25, 0.0);
     vec3 lit = albedo.rgb * (u_Ambient + u_SunColor * wrap);
-    float d = length(v_WorldPosition - u_CameraPosition) * u_FogDensity;
-    float visible = exp(-d * d);
+    float visible = FogVisibility(length(v_WorldPosition - u_CameraPosition), u_FogDensity);
     o_Color = vec4(mix(u_FogColor.rgb, lit, visible), albedo.a * alpha);
 }

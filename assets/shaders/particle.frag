@@ -11,6 +11,6 @@ out vec4 o_Color;
 
 void main() {
     vec4 c = texture(_BaseMap, v_UV) * v_Color;
-    float d = length(v_WorldPosition - u_CameraPosition) * u_FogDensity;
-    o_Color = vec4(c.rgb, c.a * exp(-d * d));
+    float visible = FogVisibility(length(v_WorldPosition - u_CameraPosition), u_FogDensity);
+    o_Color = vec4(c.rgb, c.a * visible);
 }

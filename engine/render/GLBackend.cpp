@@ -155,10 +155,24 @@ void GLBackend::DestroyTargets() {
     m_fbo = m_msFbo = m_color = m_depth = m_msColor = m_msDepth = 0;
 }
 
+namespace {
+// The fog curve every fragment shader shares. The density is the scene's; the curve keeps the
+// first 20 m clear (the crowd and the module ahead stay readable on a phone) and closes in
+// exponential-squared beyond it.
+constexpr const char* kFogCurve =
+    "float FogVisibility(float distance, float density) {\n"
+    "    float d = max(distance - 20.0, 0.0) * density;\n"
+    "    return exp(-d * d);\n"
+    "}\n";
+} // namespace
+
 std::string GLBackend::VersionedSource(const std::string& body, bool es, bool fragment) {
     std::string head = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n#define ROOKMARCH_GLES 1\n"
                           : "#version 330 core\n";
     head += fragment ? "#define FRAGMENT 1\n" : "#define VERTEX 1\n";
+    if (fragment) {
+        head += kFogCurve;
+    }
     // Keep driver line numbers matching the file.
     head += "#line 1\n";
     return head + body;

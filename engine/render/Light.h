@@ -27,7 +27,7 @@ public:
 struct RenderSettings {
     static bool fog;
     static Color fogColor;
-    static float fogDensity;  // exponential squared
+    static float fogDensity;  // exponential squared past a clear 20 m (the curve: GLBackend.cpp)
     static Color ambientLight;
     static void ResetToDefaults();
 };

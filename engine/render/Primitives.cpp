@@ -108,6 +108,38 @@ void Disc(MeshBuilder& b, float radius, float y, float normalY, int slices) {
     }
 }
 
+// A flat solid on XZ from a counter-clockwise outline (x, z) that `center` sees whole (a star-shaped
+// polygon: a saw, an arrow), `height` thick along Y; sides take flat normals so edges read crisp.
+void Prism(MeshBuilder& b, const std::vector<glm::vec2>& outline, glm::vec2 center, float height) {
+    const float h = height * 0.5f;
+    const size_t n = outline.size();
+    for (float side : {1.0f, -1.0f}) {
+        uint32_t mid = b.Add({center.x, side * h, center.y}, {0.0f, side, 0.0f}, {0.5f, 0.5f});
+        std::vector<uint32_t> ring(n);
+        for (size_t i = 0; i < n; ++i) {
+            ring[i] = b.Add({outline[i].x, side * h, outline[i].y}, {0.0f, side, 0.0f},
+                            {0.5f + outline[i].x, 0.5f + outline[i].y});
+        }
+        for (size_t i = 0; i < n; ++i) {
+            b.Triangle(mid, ring[i], ring[(i + 1) % n]);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec2 p = outline[i];
+        const glm::vec2 q = outline[(i + 1) % n];
+        glm::vec2 out = glm::vec2(q.y - p.y, p.x - q.x);
+        if (glm::dot(out, out) < 1e-12f) {
+            continue;
+        }
+        out = glm::normalize(out); // outwards, the outline running counter-clockwise
+        const glm::vec3 n3(out.x, 0.0f, out.y);
+        const float u0 = static_cast<float>(i) / static_cast<float>(n);
+        const float u1 = static_cast<float>(i + 1) / static_cast<float>(n);
+        b.QuadFace(b.Add({p.x, -h, p.y}, n3, {u0, 0}), b.Add({q.x, -h, q.y}, n3, {u1, 0}),
+                   b.Add({q.x, h, q.y}, n3, {u1, 1}), b.Add({p.x, h, p.y}, n3, {u0, 1}));
+    }
+}
+
 // Field readers for descriptions: every failure names the file and the field.
 float FloatValue(const nlohmann::json& v, const std::string& file, const std::string& place) {
     if (!v.is_number()) {
@@ -276,6 +308,36 @@ MeshPtr Cone(float radius, float height, int slices) {
     return b.Build("Cone");
 }
 
+MeshPtr Saw(float radius, float height, int teeth, float toothDepth) {
+    MeshBuilder b;
+    teeth = std::max(teeth, kMinTeeth);
+    toothDepth = std::clamp(toothDepth, 0.0f, radius * 0.9f);
+    // Each tooth rises slowly to its tip and drops back sharply, like a ripsaw's.
+    std::vector<glm::vec2> outline;
+    outline.reserve(static_cast<size_t>(teeth) * 2);
+    const float step = 2.0f * kPi / static_cast<float>(teeth);
+    for (int i = 0; i < teeth; ++i) {
+        const float a = step * static_cast<float>(i);
+        const float tip = a + step * 0.8f;
+        outline.push_back({glm::cos(a) * (radius - toothDepth), glm::sin(a) * (radius - toothDepth)});
+        outline.push_back({glm::cos(tip) * radius, glm::sin(tip) * radius});
+    }
+    Prism(b, outline, {0.0f, 0.0f}, height);
+    return b.Build("Saw");
+}
+
+MeshPtr Arrow(float width, float length, float height) {
+    MeshBuilder b;
+    const float w = width * 0.5f;
+    const float l = length * 0.5f;
+    const float shaft = w * 0.38f;
+    const float neck = l * 0.05f; // where the head meets the shaft, a little behind the middle
+    const std::vector<glm::vec2> outline = {{-shaft, -l}, {shaft, -l}, {shaft, -neck}, {w, -neck},
+                                            {0.0f, l},    {-w, -neck}, {-shaft, -neck}};
+    Prism(b, outline, {0.0f, 0.0f}, height);
+    return b.Build("Arrow");
+}
+
 MeshPtr Plane(float width, float depth, int subdivisions) {
     MeshBuilder b;
     subdivisions = std::max(subdivisions, 1);
@@ -322,13 +384,18 @@ MeshPtr FromDescription(const nlohmann::json& d, const std::string& name) {
         mesh = Cylinder(number("radius", 0.5f), number("height", 2.0f), count("slices", 24, kMinSlices, kMaxSlices));
     } else if (kind == "cone") {
         mesh = Cone(number("radius", 0.5f), number("height", 1.0f), count("slices", 24, kMinSlices, kMaxSlices));
+    } else if (kind == "saw") {
+        mesh = Saw(number("radius", 0.5f), number("height", 0.1f), count("teeth", 12, kMinTeeth, kMaxTeeth),
+                   number("tooth_depth", 0.1f));
+    } else if (kind == "arrow") {
+        mesh = Arrow(number("width", 1.0f), number("length", 1.0f), number("height", 0.05f));
     } else if (kind == "plane") {
         mesh = Plane(number("width", 10.0f), number("depth", 10.0f), count("subdivisions", 1, 1, kMaxSubdivisions));
     } else if (kind == "quad") {
         mesh = Quad(number("width", 1.0f), number("height", 1.0f));
     } else {
         throw DataError(name, "primitive",
-                        "unknown primitive \"" + kind + "\" (box, rounded_box, sphere, capsule, cylinder, cone, plane, quad)");
+                        "unknown primitive \"" + kind + "\" (box, rounded_box, sphere, capsule, cylinder, cone, saw, arrow, plane, quad)");
     }
     // Rename: the asset path reads better in messages and stats than the generator's name.
     return std::make_shared<Mesh>(name, mesh->Vertices(), mesh->Indices());

@@ -77,7 +77,7 @@ struct SceneLighting {
     glm::vec3 ambient{0.4f, 0.42f, 0.48f};
     bool fog = true;
     glm::vec4 fogColor{0.6f, 0.75f, 0.9f, 1.0f};
-    float fogDensity = 0.01f; // exponential squared: f = exp(-(density * distance)^2)
+    float fogDensity = 0.01f; // clear for 20 m, then f = exp(-(density * (distance - 20))^2) (GLBackend.cpp)
 };
 
 } // namespace engine

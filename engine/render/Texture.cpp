@@ -146,7 +146,7 @@ std::shared_ptr<Texture> Texture::Missing(const std::string& name) {
 
 std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& d, const std::string& name) {
     if (!d.is_object() || !d.contains("type") || !d["type"].is_string()) {
-        throw std::runtime_error("expected an object with a \"type\" (solid, gradient, checker, noise)");
+        throw std::runtime_error("expected an object with a \"type\" (solid, gradient, checker, noise, stripes, bricks)");
     }
     const std::string type = d["type"].get<std::string>();
     int w = 64;
@@ -255,8 +255,59 @@ std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& d, const st
                 Put(img, x, y, glm::mix(a, b, sum / norm));
             }
         }
+    } else if (type == "stripes") {
+        // Slanted warning stripes, whole ones per tile so the pattern repeats seamlessly: "stripes"
+        // pairs along the width and "across" along the height (set them in the proportion of the
+        // face the texture covers and the stripes run at 45 degrees on it).
+        img = Blank(w, h);
+        glm::vec4 a(1.0f, 0.8f, 0.1f, 1.0f);
+        glm::vec4 b(0.1f, 0.1f, 0.1f, 1.0f);
+        TwoColors(d, a, b);
+        const int stripes = static_cast<int>(IntField(d, "stripes", 4, 1, 1024));
+        const int across = static_cast<int>(IntField(d, "across", stripes, 0, 1024));
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const float t = static_cast<float>(x) / static_cast<float>(w) * static_cast<float>(2 * stripes) +
+                                static_cast<float>(y) / static_cast<float>(h) * static_cast<float>(2 * across);
+                Put(img, x, y, static_cast<int>(std::floor(t)) % 2 == 0 ? a : b);
+            }
+        }
+    } else if (type == "bricks") {
+        // Stone blocks in courses, every other course shifted by half a block, each block its own
+        // shade between the two colours, mortar lines between them.
+        img = Blank(w, h);
+        glm::vec4 a(0.55f, 0.55f, 0.58f, 1.0f);
+        glm::vec4 b(0.72f, 0.71f, 0.70f, 1.0f);
+        TwoColors(d, a, b);
+        const glm::vec4 mortar = ColorField(d, "mortar", glm::vec4(0.35f, 0.34f, 0.34f, 1.0f));
+        const int rows = static_cast<int>(IntField(d, "rows", 4, 1, 256));
+        const int columns = static_cast<int>(IntField(d, "columns", 2, 1, 256));
+        const uint32_t seed = static_cast<uint32_t>(IntField(d, "seed", 1, 0, UINT32_MAX));
+        const float joint = static_cast<float>(IntField(d, "joint", 2, 0, 64)); // mortar width in pixels
+        for (int y = 0; y < h; ++y) {
+            const float fy = static_cast<float>(y) * static_cast<float>(rows) / static_cast<float>(h);
+            const int row = static_cast<int>(fy);
+            const float shift = row % 2 == 0 ? 0.0f : 0.5f;
+            for (int x = 0; x < w; ++x) {
+                const float fx = static_cast<float>(x) * static_cast<float>(columns) / static_cast<float>(w) + shift;
+                const int column = static_cast<int>(std::floor(fx)) % columns;
+                const float px = (fx - std::floor(fx)) * static_cast<float>(w) / static_cast<float>(columns);
+                const float py = (fy - static_cast<float>(row)) * static_cast<float>(h) / static_cast<float>(rows);
+                const float bw = static_cast<float>(w) / static_cast<float>(columns);
+                const float bh = static_cast<float>(h) / static_cast<float>(rows);
+                const float edge = std::min(std::min(px, bw - px), std::min(py, bh - py));
+                if (edge < joint * 0.5f) {
+                    Put(img, x, y, mortar);
+                    continue;
+                }
+                glm::vec4 c = glm::mix(a, b, Hash(column, row, seed));
+                // A little shading towards each block's lower edge gives the face some depth.
+                c = glm::vec4(glm::vec3(c) * (0.9f + 0.1f * std::min(1.0f, (bh - py) / (bh * 0.35f))), c.a);
+                Put(img, x, y, c);
+            }
+        }
     } else {
-        throw std::runtime_error("unknown texture type \"" + type + "\" (solid, gradient, checker, noise)");
+        throw std::runtime_error("unknown texture type \"" + type + "\" (solid, gradient, checker, noise, stripes, bricks)");
     }
     return std::make_shared<Texture>(name, std::move(img), filter, wrap);
 }

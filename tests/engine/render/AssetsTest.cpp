@@ -30,6 +30,23 @@ TEST(Textures, ProceduralKindsDrawWhatTheySay) {
     EXPECT_NE(n1->Sample(3, 3), n1->Sample(20, 11));   // and not flat
 
     EXPECT_EQ(MakeProceduralTexture({{"type", "solid"}, {"color", {0, 1, 0}}}, "s")->Sample(1, 1), glm::vec4(0, 1, 0, 1));
+
+    // Stripes run diagonally: one step along x and one back along y lands on the same stripe.
+    auto stripes = MakeProceduralTexture(
+        {{"type", "stripes"}, {"size", {8, 8}}, {"stripes", 1}, {"colors", {{1, 1, 0, 1}, {0, 0, 0, 1}}}}, "st");
+    EXPECT_EQ(stripes->Sample(0, 0), glm::vec4(1, 1, 0, 1));
+    EXPECT_EQ(stripes->Sample(4, 0), glm::vec4(0, 0, 0, 1));
+    EXPECT_EQ(stripes->Sample(2, 2), glm::vec4(0, 0, 0, 1));
+    EXPECT_EQ(stripes->Sample(3, 0), stripes->Sample(0, 3));
+
+    // Bricks: mortar on the course lines, every other course shifted by half a block.
+    auto bricks = MakeProceduralTexture({{"type", "bricks"}, {"size", {32, 32}}, {"rows", 2}, {"columns", 2},
+                                         {"joint", 2}, {"mortar", {0, 0, 0, 1}}, {"colors", {{1, 0, 0, 1}, {0, 1, 0, 1}}}},
+                                        "b");
+    EXPECT_EQ(bricks->Sample(8, 0), glm::vec4(0, 0, 0, 1));   // a course line
+    EXPECT_EQ(bricks->Sample(16, 8), glm::vec4(0, 0, 0, 1));  // a joint of the first course
+    EXPECT_NE(bricks->Sample(16, 24), glm::vec4(0, 0, 0, 1)); // the next course has a block there
+    EXPECT_EQ(bricks->Sample(8, 24), glm::vec4(0, 0, 0, 1));  // and its joint a quarter along
 }
 
 TEST(Textures, BadDescriptionsNameTheField) {

@@ -83,6 +83,39 @@ TEST(GLBackend, FarGeometryTakesTheFogColour) {
     EXPECT_GT(near.g, near.r + 0.2f);
 }
 
+TEST(GLBackend, FogLeavesTheTrackAheadClearAndClosesInFarther) {
+    ROOKMARCH_REQUIRE_GL(gl, 64, 64);
+    MeshPtr plane = Primitives::Plane(2000, 2000);
+    auto ground = std::make_shared<Material>("ground", RenderAssets::Instance().GetShader("lit"));
+    ground->SetColor(Color(0.1f, 0.8f, 0.1f, 1));
+    RenderQueue q;
+    q.Add(plane.get(), ground.get(), glm::mat4(1.0f));
+    glm::quat down = glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0));
+    CameraView cam = CameraView::Perspective({0, 3, 0}, down, 60.0f, 1.0f, 0.1f, 1000.0f);
+    SceneLighting light;
+    light.fogColor = {0.5f, 0.5f, 0.9f, 1};
+    light.fogDensity = 0.035f; // the run's density
+    gl->BeginFrame();
+    gl->DrawView(q, cam, light);
+    gl->EndFrame();
+    Image img;
+    std::string err;
+    ASSERT_TRUE(gl->ReadPixels(img, err)) << err;
+    const auto groundAt = [&](float z) {
+        glm::vec3 s = cam.WorldToScreen({0, 0, z}, 64, 64);
+        return PixelAt(img, 32, static_cast<int>(s.y));
+    };
+    // A module's length ahead reads in its own colour, as it does at the crowd's feet...
+    const glm::vec3 nearGround = groundAt(8.0f);
+    const glm::vec3 ahead = groundAt(24.0f);
+    EXPECT_NEAR(ahead.g, nearGround.g, 0.06f);
+    EXPECT_NEAR(ahead.b, nearGround.b, 0.06f);
+    // ...and three modules on it has mostly gone to fog.
+    const glm::vec3 far = groundAt(90.0f);
+    EXPECT_GT(far.b, 0.6f);
+    EXPECT_LT(far.g, nearGround.g - 0.15f);
+}
+
 TEST(GLBackend, BrokenShaderReportsTheDriverLog) {
     ROOKMARCH_REQUIRE_GL(gl, 8, 8);
     const char* vs = "void main() { gl_Position = vec4(0.0); }";

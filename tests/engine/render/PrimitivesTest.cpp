@@ -64,6 +64,54 @@ TEST(PrimitivesFlat, PlaneFacesUpAndQuadFacesTheCamera) {
     EXPECT_LT(face.z, 0.0f); // towards a camera looking along +Z
 }
 
+// The saw and the arrow are not convex (teeth, a head on a shaft), so they get their own checks:
+// every triangle agrees with its normals, and the shape is the one a player has to read.
+TEST(PrimitivesFlat, SawHasTeethAndArrowPointsAlongZ) {
+    const auto agrees = [](const MeshPtr& mesh) {
+        const auto& idx = mesh->Indices();
+        const auto& v = mesh->Vertices();
+        for (size_t i = 0; i < idx.size(); i += 3) {
+            glm::vec3 face = glm::cross(v[idx[i + 1]].position - v[idx[i]].position, v[idx[i + 2]].position - v[idx[i]].position);
+            if (glm::dot(face, v[idx[i]].normal + v[idx[i + 1]].normal + v[idx[i + 2]].normal) <= 0.0f) {
+                return false;
+            }
+        }
+        return !idx.empty();
+    };
+    MeshPtr saw = Primitives::Saw(0.5f, 0.1f, 10, 0.12f);
+    EXPECT_TRUE(agrees(saw));
+    int tips = 0, roots = 0;
+    for (const Vertex& v : saw->Vertices()) {
+        if (v.position.y > 0.0f && v.normal.y > 0.5f) { // the top face's rim
+            const float r = glm::length(glm::vec2(v.position.x, v.position.z));
+            tips += std::abs(r - 0.5f) < 1e-4f;
+            roots += std::abs(r - 0.38f) < 1e-4f;
+        }
+    }
+    EXPECT_EQ(tips, 10);
+    EXPECT_EQ(roots, 10);
+    EXPECT_NEAR(saw->Bounds().extents.y, 0.05f, 1e-4f);
+    // Side faces look outwards: on the rim no side normal points at the hub.
+    for (const Vertex& v : saw->Vertices()) {
+        if (std::abs(v.normal.y) < 1e-3f) {
+            EXPECT_GT(glm::dot(glm::vec2(v.normal.x, v.normal.z), glm::vec2(v.position.x, v.position.z)), -0.05f);
+        }
+    }
+
+    MeshPtr arrow = Primitives::Arrow(1.0f, 2.0f, 0.05f);
+    EXPECT_TRUE(agrees(arrow));
+    glm::vec3 tip(0.0f, 0.0f, -10.0f);
+    for (const Vertex& v : arrow->Vertices()) {
+        if (v.position.z > tip.z) {
+            tip = v.position;
+        }
+    }
+    EXPECT_NEAR(tip.z, 1.0f, 1e-4f);
+    EXPECT_NEAR(tip.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(arrow->Bounds().extents.x, 0.5f, 1e-4f);
+    EXPECT_THROW(Primitives::FromDescription({{"primitive", "saw"}, {"teeth", 2}}, "t"), DataError);
+}
+
 TEST(PrimitivesFlat, DescriptionsBuildAndNameTheMeshOrFail) {
     MeshPtr m = Primitives::FromDescription({{"primitive", "capsule"}, {"radius", 0.25}, {"height", 1.0}}, "meshes/x.json");
     EXPECT_EQ(m->Name(), "meshes/x.json");
