@@ -36,6 +36,9 @@ struct SfxParams {
     float vibratoSpeed = 6.0f;    // [0, 50] Hz
     std::vector<float> notes;     // each [-48, 48] semitones, stepped through every noteLength; at most kMaxSfxNotes
     float noteLength = 0.1f;      // [0.01, 2]
+    // Each step of `notes` restarts the envelope and the wave (a plucked line rather than a glide),
+    // and the list starts over when it runs out: a sequenced part for music.
+    bool retrigger = false;
 
     // Square duty cycle.
     float duty = 0.5f;            // [0.05, 0.95]

@@ -18,6 +18,13 @@ bool HasSteadyPitch(const SfxParams& p) {
     return p.wave != SfxWave::Noise && p.slide == 0 && p.deltaSlide == 0 && p.vibratoDepth == 0 && p.notes.size() <= 1;
 }
 
+bool IsSequenced(const SfxParams& p) { return p.retrigger && !p.notes.empty(); }
+
+// Seconds after which a layer's rhythm starts over: its whole note sequence, or its repeat; 0 for none.
+double Cycle(const SfxParams& p) {
+    return IsSequenced(p) ? double(p.noteLength) * double(p.notes.size()) : double(p.repeat);
+}
+
 // Small deterministic generator so noise is the same on every machine.
 struct XorShift {
     uint32_t state;
@@ -77,12 +84,10 @@ double Envelope(const SfxParams& p, double t) {
     return 0.0;
 }
 
-double Frequency(const SfxParams& p, double t) {
+// `t` is the time since the envelope's start; `step` the entry of `notes` that sounds.
+double Frequency(const SfxParams& p, double t, size_t step) {
     double octaves = p.slide * t + 0.5 * p.deltaSlide * t * t;
-    if (!p.notes.empty()) {
-        const size_t step = std::min(p.notes.size() - 1, size_t(t / p.noteLength));
-        octaves += p.notes[step] / 12.0;
-    }
+    if (!p.notes.empty()) octaves += p.notes[step] / 12.0;
     if (p.vibratoDepth > 0) octaves += p.vibratoDepth / 12.0 * std::sin(kTwoPi * p.vibratoSpeed * t);
     double f = p.frequency * std::exp2(octaves);
     f = std::max(f, double(p.minFrequency));
@@ -97,6 +102,7 @@ void RenderLayer(const SfxParams& p, size_t begin, size_t cutoff, std::vector<fl
     double hpPrevIn = 0, hpPrevOut = 0;
     const double hpAlpha = p.highPass > 0 ? 1.0 / (1.0 + kTwoPi * p.highPass / kRate) : 0.0;
 
+    const bool sequenced = IsSequenced(p);
     double phase = 0;
     float held = noise.Next();
     double lastEvent = -1;
@@ -104,14 +110,18 @@ void RenderLayer(const SfxParams& p, size_t begin, size_t cutoff, std::vector<fl
     for (size_t i = begin; i < end; ++i) {
         const double t = double(i - begin) / kRate;
         double te = t;
-        if (p.repeat > 0) {
-            const double event = std::floor(t / p.repeat);
-            te = t - event * p.repeat;
+        size_t step = 0;
+        const double every = sequenced ? double(p.noteLength) : double(p.repeat);
+        if (every > 0) {
+            const double event = std::floor(t / every);
+            te = t - event * every;
             if (event != lastEvent) phase = 0;  // a retrigger starts a fresh note
             lastEvent = event;
+            if (sequenced) step = size_t(event) % p.notes.size();
         }
+        if (!sequenced && !p.notes.empty()) step = std::min(p.notes.size() - 1, size_t(te / p.noteLength));
         const double env = Envelope(p, te);
-        const double f = Frequency(p, te);
+        const double f = Frequency(p, te, step);
         const double dt = f / kRate;
 
         double s = 0;
@@ -177,17 +187,19 @@ Plan MakePlan(const SoundDescription& d) {
     plan.length = size_t(std::llround(seconds * kRate));
     if (!d.loop || plan.length == 0 || d.layers.empty()) return plan;
 
-    // Whole repeats of the first layer's rhythm, then every steady tone tuned to whole periods.
+    // Whole cycles of the first layer's rhythm, then every steady tone tuned to whole periods.
     const SfxParams& lead = d.layers.front();
-    if (lead.repeat > 0) {
-        const double count = std::max(1.0, std::round(seconds / lead.repeat));
-        plan.length = size_t(std::llround(count * lead.repeat * kRate));
+    if (const double leadCycle = Cycle(lead); leadCycle > 0) {
+        const double count = std::max(1.0, std::round(seconds / leadCycle));
+        plan.length = size_t(std::llround(count * leadCycle * kRate));
         // Other rhythms are stretched a little so they too fit a whole number of times.
         const double loopSeconds = double(plan.length) / kRate;
         for (SfxParams& p : plan.layers) {
-            if (p.repeat <= 0) continue;
-            const double times = std::max(1.0, std::round(loopSeconds / p.repeat));
-            p.repeat = float(loopSeconds / times);
+            const double cycle = Cycle(p);
+            if (cycle <= 0) continue;
+            const double times = std::max(1.0, std::round(loopSeconds / cycle));
+            if (IsSequenced(p)) p.noteLength = float(loopSeconds / times / double(p.notes.size()));
+            else p.repeat = float(loopSeconds / times);
         }
     } else if (HasSteadyPitch(lead)) {
         const double periods = std::max(1.0, std::round(seconds * lead.frequency));

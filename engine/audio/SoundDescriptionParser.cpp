@@ -85,6 +85,11 @@ struct Reader {
                 p.wave = Wave(value, place);
                 continue;
             }
+            if (key == "retrigger") {
+                if (!value.is_boolean()) throw DataError(file, place, "expected true or false");
+                p.retrigger = value.get<bool>();
+                continue;
+            }
             if (key == "notes") {
                 if (!value.is_array()) throw DataError(file, place, "expected an array of semitone offsets");
                 if (value.size() > kMaxSfxNotes)

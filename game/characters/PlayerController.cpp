@@ -274,8 +274,10 @@ void PlayerController::OnTriggerEnter(engine::Collider& other) {
         if (const engine::Transform* parent = other.transform()->parent()) {
             engine::GameObject* owner = parent->gameObject();
             const Controller* c = owner->CompareTag("Player") ? owner->GetComponent<Controller>() : nullptr;
-            if (PlayerController* recruit = c ? c->AsPlayerController() : nullptr; recruit && recruit->state == State::Idle)
+            if (PlayerController* recruit = c ? c->AsPlayerController() : nullptr; recruit && recruit->state == State::Idle) {
                 recruit->SetState(State::Run);
+                if (EffectManager* fx = EffectManager::Instance.Get()) fx->SpawnRecruitSound();
+            }
         }
         if (go->CompareTag("Obstacle")) {
             CheckObstacle(other);
@@ -321,6 +323,7 @@ void PlayerController::OnControllerColliderHit(const engine::ControllerColliderH
     if (go->name() == "BeginBoosting") {
         if (IRunContext* run = Run()) run->SetBoostingRun(true);
         go->SetActive(false);
+        if (fx) fx->SpawnBoostSound();
     } else if (go->name() == "EndBoosting") {
         if (IRunContext* run = Run()) run->SetBoostingRun(false);
         go->SetActive(false);
@@ -340,6 +343,7 @@ void PlayerController::Death() {
     if (EffectManager* fx = EffectManager::Instance.Get()) {
         fx->SpawnPlayerBloodEffect(p);
         fx->SpawnDeathSound(p);
+        fx->SpawnMemberLostSound();
     }
     gameObject()->SetActive(false);
     death = true;

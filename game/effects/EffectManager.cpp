@@ -10,6 +10,7 @@
 #include "game/effects/ObjectPool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -31,6 +32,8 @@ ENGINE_REGISTER_COMPONENT(EffectManager, "rookmarch.managers.EffectManager", eng
     t.Field("footStepEffect", &EffectManager::footStepEffect);
     t.Field("runningSource", &EffectManager::runningSource);
     t.Field("jumpSource", &EffectManager::jumpSource);
+    t.Field("musicSource", &EffectManager::musicSource);
+    t.Field("musicVolume", &EffectManager::musicVolume, engine::FieldRange::Between(0.0f, 1.0f));
     t.Field("soundPrefab", &EffectManager::soundPrefab);
     t.Field("death", &EffectManager::death);
     t.Field("upgrade", &EffectManager::upgrade);
@@ -40,6 +43,13 @@ ENGINE_REGISTER_COMPONENT(EffectManager, "rookmarch.managers.EffectManager", eng
     t.Field("explosions", &EffectManager::explosions);
     t.Field("fires", &EffectManager::fires);
     t.Field("hits", &EffectManager::hits);
+    t.Field("recruit", &EffectManager::recruit);
+    t.Field("boost", &EffectManager::boost);
+    t.Field("memberLost", &EffectManager::memberLost);
+    t.Field("winStinger", &EffectManager::winStinger);
+    t.Field("loseStinger", &EffectManager::loseStinger);
+    t.Field("needleTick", &EffectManager::needleTick);
+    t.Field("uiClick", &EffectManager::uiClick);
     t.Method("SpawnUpgradeSound", &EffectManager::SpawnUpgradeSound);
 }
 
@@ -65,6 +75,17 @@ void EffectManager::Awake() {
     Instance = this;
     engine::DontDestroyOnLoad(gameObject());
     Stridewell::ICharacterEffects::SetCurrent(this);
+}
+
+// The music follows the switch every frame, on real time: a paused game keeps its tune.
+void EffectManager::Update() {
+    engine::AudioSource* music = musicSource.Get();
+    if (!music) return;
+    const float target = IsSoundOn() ? musicVolume : 0.0f;
+    // Three time constants in the fade time: within 5 % of the target by then.
+    const float k = std::min(engine::Time::unscaledDeltaTime() * 3.0f / kMusicFadeTime, 1.0f);
+    music->volume += (target - music->volume) * k;
+    if (std::abs(target - music->volume) < 1e-3f) music->volume = target;
 }
 
 void EffectManager::OnDestroy() {
@@ -216,6 +237,29 @@ void EffectManager::SpawnJumpSound(const engine::Vec3& /*pos*/) {
     engine::AudioSource& source = RequireSource(jumpSource, "jumpSource");
     if (!source.isPlaying()) source.Play();
 }
+
+// ---- feedback ----
+
+void EffectManager::SpawnFlat(const engine::AudioClipPtr& clip) {
+    if (!clip || !IsSoundOn()) return;
+    SpawnSound(clip, engine::Vec3(0.0f), kSoundTime, 0.0f);
+}
+
+void EffectManager::SpawnFeedback(const engine::AudioClipPtr& clip, float& lastTime) {
+    if (!clip || !IsSoundOn()) return;
+    const float now = engine::Time::time();
+    if (now >= lastTime && now - lastTime < kFeedbackGap) return;
+    lastTime = now;
+    SpawnFlat(clip);
+}
+
+void EffectManager::SpawnRecruitSound() { SpawnFeedback(recruit, lastRecruit_); }
+void EffectManager::SpawnMemberLostSound() { SpawnFeedback(memberLost, lastLost_); }
+void EffectManager::SpawnBoostSound() { SpawnFlat(boost); }
+void EffectManager::SpawnWinStinger() { SpawnFlat(winStinger); }
+void EffectManager::SpawnLoseStinger() { SpawnFlat(loseStinger); }
+void EffectManager::SpawnNeedleTick() { SpawnFlat(needleTick); }
+void EffectManager::SpawnClickSound() { SpawnFlat(uiClick); }
 
 // ---- running loop ----
 

@@ -39,6 +39,10 @@ public:
     // Sources in the scene; keep them under the manager so they live as long as it does.
     engine::Ref<engine::AudioSource> runningSource;
     engine::Ref<engine::AudioSource> jumpSource;
+    // The music loop; it plays from the first scene on and only its volume follows the switch,
+    // so turning sound back on resumes the tune where it is.
+    engine::Ref<engine::AudioSource> musicSource;
+    float musicVolume = 0.35f;  // [0, 1] under the one-shot sounds, which play at full volume
     // Carrier template of one-shot sounds.
     engine::Ref<controller::Sound> soundPrefab;
     // Clips.
@@ -50,6 +54,14 @@ public:
     std::vector<engine::AudioClipPtr> explosions;
     std::vector<engine::AudioClipPtr> fires;
     std::vector<engine::AudioClipPtr> hits;
+    // Feedback clips, each optional: an unset one stays silent.
+    engine::AudioClipPtr recruit;      // an idle character joins the crowd
+    engine::AudioClipPtr boost;        // the crowd runs through a boost gate
+    engine::AudioClipPtr memberLost;   // a crowd member dies
+    engine::AudioClipPtr winStinger;   // the end-of-run screen after a win
+    engine::AudioClipPtr loseStinger;  // the end-of-run screen after a loss
+    engine::AudioClipPtr needleTick;   // the end screen's needle enters another sector
+    engine::AudioClipPtr uiClick;      // any button pressed
 
     // Pool keys, one per effect kind.
     static constexpr std::string_view kPlayerBloodKey = "Player_blood_fx";
@@ -86,6 +98,18 @@ public:
     void SpawnObstacleSound(const engine::Vec3& pos);
     void SpawnUpgradeSound();
     void SpawnJumpSound(const engine::Vec3& pos);
+    // Feedback heard as the player's own, not placed in the world (2D). Recruits and losses come
+    // in clusters; within kFeedbackGap of the last one they stay silent so a wave does not stack.
+    void SpawnRecruitSound();
+    void SpawnBoostSound();
+    void SpawnMemberLostSound();
+    void SpawnWinStinger();
+    void SpawnLoseStinger();
+    void SpawnNeedleTick();
+    void SpawnClickSound();
+    static constexpr float kFeedbackGap = 0.06f;
+    // Seconds for the music to follow the switch (to within a few per cent).
+    static constexpr float kMusicFadeTime = 0.15f;
 
     // The running loop, once per frame of a run scene: one of the two, never both.
     void TurnOnRunning();
@@ -95,6 +119,7 @@ public:
     static bool IsSoundOn();
 
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -106,11 +131,17 @@ private:
     const engine::AudioClipPtr& RandomClip(const std::vector<engine::AudioClipPtr>& clips, const char* field) const;
     engine::AudioSource& RequireSource(const engine::Ref<engine::AudioSource>& source, const char* field) const;
     void AdvanceThrottles(float dt);
+    void SpawnFlat(const engine::AudioClipPtr& clip);  // 2D, through the switch
+    void SpawnFeedback(const engine::AudioClipPtr& clip, float& lastTime);
 
     float m_time = 0.0f;            // since the last hit sound
     float m_random_time = 0.0f;     // gap before the next hit sound
     float m_time_2 = 0.0f;          // since the last death sound
     float m_random_time_2 = 0.0f;   // gap before the next death sound
+    // Engine time of the last recruit and lost-member sounds. The long-lived manager meets a
+    // restarted clock in tests; a time ahead of now never holds a sound back.
+    float lastRecruit_ = -1.0f;
+    float lastLost_ = -1.0f;
 };
 
 }  // namespace rookmarch::managers

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/data/DataManager.h"
+#include "game/effects/EffectManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/IAdsFacade.h"
 #include "game/ui/LevelCaption.h"
@@ -111,6 +112,7 @@ engine::Coroutine EndGameScreen::ShowRoutine(bool win, int amount) {
 }
 
 void EndGameScreen::ShowVictory() {
+    if (managers::EffectManager* fx = managers::EffectManager::Instance.Get()) fx->SpawnWinStinger();
     SetShown(victory, true);
     SetShown(lose, false);
     PlaceRewardRow(true);
@@ -175,6 +177,7 @@ void EndGameScreen::BonusLeaves() {
 }
 
 void EndGameScreen::ShowLose() {
+    if (managers::EffectManager* fx = managers::EffectManager::Instance.Get()) fx->SpawnLoseStinger();
     SetShown(victory, false);
     SetShown(lose, true);
     PlaceRewardRow(false);
@@ -192,6 +195,11 @@ const std::string& EndGameScreen::DefeatLine() const {
 }
 
 void EndGameScreen::OnRotateEvent(int index) {
+    // The needle ticks as it crosses into another sector, once the player can see it (it swings
+    // behind the waiting panel too); the loop's restart on the sector it left is no crossing.
+    const engine::GameObject* popup = rewardPopup.Get();
+    managers::EffectManager* fx = managers::EffectManager::Instance.Get();
+    if (fx && index != xN_ads && popup && popup->activeInHierarchy()) fx->SpawnNeedleTick();
     xN_ads = index;
     SetText(adRewardTxt, VideoReward());
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
+#include "game/effects/EffectManager.h"
 
 namespace rookmarch::util {
 
@@ -72,7 +73,14 @@ void UIButton::OnPointerExit(const engine::PointerEventData& e) {
     }
 }
 
-void UIButton::OnPointerClick(const engine::PointerEventData& e) { Button::OnPointerClick(e); }
+// Every press answers with a click. The button's own actions run first (a listener may switch
+// the sound off, or destroy the button), so nothing of the button is touched after them.
+void UIButton::OnPointerClick(const engine::PointerEventData& e) {
+    const bool pressed = IsInteractable();
+    Button::OnPointerClick(e);
+    if (!pressed) return;
+    if (managers::EffectManager* fx = managers::EffectManager::Instance.Get()) fx->SpawnClickSound();
+}
 
 void UIButton::OnSetButtonColor(bool isInteractable) {
     engine::UiImage* image = gameObject()->GetComponent<engine::UiImage>();

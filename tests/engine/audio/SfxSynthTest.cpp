@@ -145,5 +145,50 @@ TEST(SfxSynth, PitchSlideAndNotesChangeThePitch) {
     EXPECT_NEAR(double(high) / low, 2.0, 0.05);
 }
 
+// A retriggered note list is a sequence: every step is a fresh note (silent in the gap its envelope
+// leaves), and the list starts over when it ends, so a loop of it joins head to tail.
+TEST(SfxSynth, RetriggeredNotesPlayAsASequenceThatStartsOver) {
+    auto crossings = [](const std::vector<float>& s, double from, double to) {
+        int n = 0;
+        for (size_t i = size_t(from * kRate) + 1; i < size_t(to * kRate); ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+        return n;
+    };
+    SfxParams p;
+    p.wave = SfxWave::Sine;
+    p.frequency = 400;
+    p.notes = {0, 12};
+    p.noteLength = 0.1f;
+    p.retrigger = true;
+    p.attack = 0.002f;
+    p.sustain = 0.03f;
+    p.decay = 0.02f;
+    p.length = 0.4f;
+    const AudioClip seq = SynthesizeSound(OneLayer(p), "sequence");
+    ASSERT_EQ(seq.SampleCount(), size_t(std::lround(0.4 * kRate)));
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        const double at = 0.1 * step;
+        EXPECT_GT(Peak(seq.Samples(), size_t((at + 0.01) * kRate), size_t((at + 0.03) * kRate)), 0.2f);
+        EXPECT_LT(Peak(seq.Samples(), size_t((at + 0.06) * kRate), size_t((at + 0.1) * kRate)), 1e-3f) << "the gap";
+        // Steps 0 and 2 are the low note, 1 and 3 the octave above.
+        const int n = crossings(seq.Samples(), at + 0.005, at + 0.03);
+        EXPECT_NEAR(n, step % 2 ? 40 : 20, 1);
+    }
+
+    // Without retrigger the same list glides once and holds its last note.
+    p.retrigger = false;
+    p.sustain = 0.4f;
+    const AudioClip held = SynthesizeSound(OneLayer(p), "held");
+    EXPECT_NEAR(crossings(held.Samples(), 0.205, 0.23), 40, 1);
+
+    // As a loop, a sequence fixes the length to whole passes through it.
+    p.retrigger = true;
+    p.sustain = 0.03f;
+    p.length = 0.45f;
+    const AudioClip loop = SynthesizeSound(OneLayer(p, true), "loop");
+    EXPECT_EQ(loop.SampleCount(), size_t(std::lround(0.4 * kRate)));
+    ExpectSeamless(loop);
+}
+
 }  // namespace
 }  // namespace engine

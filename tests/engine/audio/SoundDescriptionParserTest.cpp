@@ -19,7 +19,7 @@ SoundDescription Parse(const std::string& text, std::vector<std::string>& notice
 TEST(SoundDescriptionParser, ReadsFieldsAndLayerDefaults) {
     std::vector<std::string> notices;
     const SoundDescription d = Parse(R"({"wave": "saw", "volume": 0.3, "loop": true,
-        "layers": [{"frequency": 220}, {"wave": "noise", "delay": 0.1, "notes": [0, 7], "seed": 4000000000}]})",
+        "layers": [{"frequency": 220}, {"wave": "noise", "delay": 0.1, "notes": [0, 7], "seed": 4000000000, "retrigger": true}]})",
                                      notices);
     EXPECT_TRUE(notices.empty());
     EXPECT_TRUE(d.loop);
@@ -32,6 +32,8 @@ TEST(SoundDescriptionParser, ReadsFieldsAndLayerDefaults) {
     EXPECT_FLOAT_EQ(d.layers[1].delay, 0.1f);
     EXPECT_EQ(d.layers[1].notes, (std::vector<float>{0, 7}));
     EXPECT_EQ(d.layers[1].seed, 4000000000u);
+    EXPECT_FALSE(d.layers[0].retrigger);
+    EXPECT_TRUE(d.layers[1].retrigger);
 }
 
 TEST(SoundDescriptionParser, ClampsOutOfRangeValuesWithOneNoticeEach) {
@@ -78,6 +80,7 @@ TEST(SoundDescriptionParser, BadFilesNameTheFileAndPlace) {
         {R"({"layers": []})", "layers"},
         {R"({"layers": [{"notes": [0, "x"]}]})", "layers[0].notes[1]"},
         {R"({"loop": 1})", "loop"},
+        {R"({"layers": [{}, {"retrigger": "yes"}]})", "layers[1].retrigger"},
         {"[1, 2]", ""},
     };
     for (const Case& c : cases) {

@@ -80,7 +80,7 @@ TEST_F(EffectsTest, BloodBurstsComeBackAfterTheirLifetimeNewestFirst) {
     EXPECT_TRUE(first->gameObject()->activeSelf());
     EXPECT_FALSE(second->gameObject()->activeSelf());
     EXPECT_EQ(ActiveEffects(*m->transform()).size(), 1u);
-    EXPECT_EQ(m->transform()->childCount(), 2 + 2) << "two sources and two bursts, no more";
+    EXPECT_EQ(m->transform()->childCount(), 3 + 2) << "three sources and two bursts, no more";
 }
 
 TEST_F(EffectsTest, AnEffectSwitchedOffEarlyNeverReturns) {
@@ -460,4 +460,28 @@ TEST_F(EffectsTest, InitStartsTheSameLifetimeUnderAnyKey) {
     fx->Init("Sparkle_fx");  // off: nothing starts, as with a routine on an inactive object
     StepTo(2.0f);
     EXPECT_EQ(ObjectPool::Count("Sparkle_fx"), 0);
+}
+
+// Recruits and losses come in clusters: one sound for a cluster, heard flat like the player's own.
+TEST_F(EffectsTest, FeedbackOfACrowdClusterSoundsOnceAndFollowsTheSwitch) {
+    EffectManager* m = MakeManager();
+    for (int i = 0; i < 5; ++i) m->SpawnRecruitSound();
+    m->SpawnMemberLostSound();
+    EXPECT_EQ(ActiveSounds(*m), 2) << "five recruits in one frame, one sound; the loss has its own gap";
+    Step();  // 0.25 s later, past the gap
+    m->SpawnRecruitSound();
+    EXPECT_EQ(ActiveSounds(*m), 3);
+    for (engine::Transform* child : m->transform()->children()) {
+        if (auto* sound = child->gameObject()->GetComponent<Sound>(); sound && sound->inFlight()) {
+            EXPECT_EQ(sound->source->spatialBlend, 0.0f);
+        }
+    }
+
+    engine::Prefs::Instance().SetInt("SOUND", 0);
+    Step();
+    m->SpawnRecruitSound();
+    m->SpawnBoostSound();
+    m->SpawnClickSound();
+    m->SpawnWinStinger();
+    EXPECT_EQ(ActiveSounds(*m), 3) << "the switch silences every one of them";
 }

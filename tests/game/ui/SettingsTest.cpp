@@ -1,5 +1,7 @@
 #include "GameStartFixture.h"
+#include "SoundProbe.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Moments.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -7,6 +9,8 @@
 #include "game/gameplay/GameplayManager.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cmath>
 
 using namespace rookmarch;
 
@@ -92,6 +96,51 @@ TEST_F(SettingsTest, WhileTheSettingsAreOpenTheirBackdropTakesTheTouchesNotThePl
     engine::Input::FeedTouchUp(0, {270, 120});
     Step();
     EXPECT_TRUE(managers::GameplayManager::MainMenu);
+}
+
+// Every press of a button answers with a click, except the press that turns the sound off.
+TEST_F(SettingsTest, EveryButtonPressClicksThroughTheSoundSwitch) {
+    OpenSettings();
+    const managers::EffectManager& fx = *managers::EffectManager::Instance;
+    EXPECT_EQ(SoundsInFlight(fx.uiClick), 1) << "the settings button";
+    Tap("Canvas/PopupSetting/Panel/Vibration/Switch");
+    EXPECT_EQ(SoundsInFlight(fx.uiClick), 2) << "the vibration switch";
+    Tap("Canvas/PopupSetting/Panel/Sound/Switch");  // off
+    EXPECT_EQ(SoundsInFlight(fx.uiClick), 2);
+    Step(160);  // the clicks so far have ended
+    ASSERT_EQ(SoundsInFlight(fx.uiClick), 0);
+    Tap("Canvas/PopupSetting/Panel/Close");
+    Step(12);
+    Tap("Canvas/MainMenu/TopBar/SettingsButton");
+    EXPECT_EQ(SoundsInFlight(fx.uiClick), 0) << "silent while the switch is off";
+    Tap("Canvas/PopupSetting/Panel/Sound/Switch");  // on again: the switch confirms with a click
+    EXPECT_EQ(SoundsInFlight(fx.uiClick), 1);
+}
+
+// The tune plays from the loading screen on, across the scene load, under the one-shot sounds;
+// the switch fades it out and back in where it was.
+TEST_F(SettingsTest, TheMusicLoopsUnderTheSoundSwitchAndResumesWhereItWas) {
+    OpenSettings();
+    const managers::EffectManager& fx = *managers::EffectManager::Instance;
+    const engine::AudioSource* music = fx.musicSource.Get();
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(music->loop);
+    EXPECT_FLOAT_EQ(music->volume, fx.musicVolume);
+    EXPECT_GT(fx.musicVolume, 0.1f);
+    EXPECT_LT(fx.musicVolume, 0.5f);
+
+    Tap("Canvas/PopupSetting/Panel/Sound/Switch");  // off
+    Step(15);
+    EXPECT_EQ(music->volume, 0.0f);
+    EXPECT_TRUE(music->isPlaying()) << "silenced, not stopped";
+    const float at = music->time();
+    Tap("Canvas/PopupSetting/Panel/Sound/Switch");  // on
+    Step(15);
+    EXPECT_FLOAT_EQ(music->volume, fx.musicVolume);
+    const float length = music->clip->Length();
+    const float moved = std::fmod(music->time() - at + length, length);
+    EXPECT_NEAR(moved, 17 * 0.02f, 0.03f) << "it went on from where it was";
 }
 
 }  // namespace
