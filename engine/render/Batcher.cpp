@@ -45,6 +45,10 @@ uint32_t DepthKey(float depth) {
     return u;
 }
 
+// Entries of the sort lists that are bodies rather than items; group keys of body groups.
+constexpr uint32_t kBodyFlag = 0x80000000u;
+constexpr uint64_t kBodyFlag64 = 1ull << 63;
+
 // Groups a frame is expected to hold at most (materials times meshes in view); more only grow the lists.
 constexpr size_t kGroupRoom = 256;
 
@@ -92,8 +96,31 @@ void Batcher::Emit(const DrawItem& it, FrameStats& stats) {
     } else {
         m_batches.push_back({it.mesh, it.material, static_cast<uint32_t>(m_instances.size()), 1});
     }
-    m_instances.push_back({it.model, it.material->color().ToVec4() * it.tint});
+    m_instances.push_back({it.model, it.material->color().ToVec4() * it.tint, glm::vec4(0.0f)});
     stats.triangles += it.mesh->TriangleCount();
+}
+
+void Batcher::EmitBodies(const BodyItem* const* bodies, uint32_t count, FrameStats& stats) {
+    const BodyItem& first = *bodies[0];
+    const uint32_t firstInstance = static_cast<uint32_t>(m_instances.size());
+    const glm::vec4 color = first.material->color().ToVec4();
+    for (uint32_t i = 0; i < count; ++i) {
+        const BodyItem& b = *bodies[i];
+        // Bodies of one group share the batch key, not always the colour (a recoloured copy).
+        m_instances.push_back({b.root, b.material == first.material ? color : b.material->color().ToVec4(),
+                               glm::vec4(static_cast<float>(b.firstBone), 0.0f, 0.0f, 0.0f)});
+    }
+    for (const BodyShape::Section& s : first.shape->Sections()) {
+        Batch batch;
+        batch.mesh = s.mesh.get();
+        batch.material = s.material ? s.material.get() : first.material;
+        batch.firstInstance = firstInstance;
+        batch.instanceCount = count;
+        batch.skinned = true;
+        batch.materialColor = s.material != nullptr;
+        m_batches.push_back(batch);
+        stats.triangles += static_cast<uint64_t>(s.mesh->TriangleCount()) * count;
+    }
 }
 
 void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameStats& stats) {
@@ -104,11 +131,14 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
     m_batches.clear();
     m_instances.clear();
     std::fill(m_table.begin(), m_table.end(), -1);
+    m_bones = &queue.Bones();
 
     const Frustum frustum = Frustum::FromMatrix(camera.viewProjection);
     const glm::vec3 forward = camera.Forward();
     const std::vector<DrawItem>& items = queue.Items();
-    stats.submitted += static_cast<uint32_t>(items.size());
+    const std::vector<BodyItem>& bodies = queue.Bodies();
+    const size_t total = items.size() + bodies.size();
+    stats.submitted += static_cast<uint32_t>(total);
     // Sized for the whole queue and then some: how many items are blended, culled or submitted
     // changes every frame, and lists sized by those counts would grow at every new peak.
     if (m_groups.capacity() < kGroupRoom) {
@@ -116,52 +146,71 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
         m_groupOrder.reserve(kGroupRoom);
         m_table.assign(2 * kGroupRoom, -1);
     }
-    if (m_instances.capacity() < items.size()) {
-        const size_t room = items.size() + items.size() / 2;
+    if (m_opaque.capacity() < total) {
+        const size_t room = total + total / 2;
         m_entries.reserve(room);
         m_opaque.reserve(room);
         m_opaqueGroup.reserve(room);
         m_sortedOpaque.reserve(room);
-        m_instances.reserve(room);
+        m_run.reserve(room);
     }
+    if (m_instances.capacity() < total) m_instances.reserve(total + total / 2);
 
     uint64_t lastPrimary = 0, lastSecondary = 0;
     uint32_t lastGroup = UINT32_MAX;
-    for (uint32_t i = 0; i < items.size(); ++i) {
-        const DrawItem& it = items[i];
-        if (it.mesh == nullptr || it.material == nullptr || it.mesh->Indices().empty()) {
-            continue;
-        }
-        const MeshBounds& b = it.mesh->Bounds();
-        const glm::vec3 center = glm::vec3(it.model * glm::vec4(b.center, 1.0f));
-        const float scale2 = std::max({glm::dot(glm::vec3(it.model[0]), glm::vec3(it.model[0])),
-                                       glm::dot(glm::vec3(it.model[1]), glm::vec3(it.model[1])),
-                                       glm::dot(glm::vec3(it.model[2]), glm::vec3(it.model[2]))});
-        if (!frustum.IntersectsSphere(center, b.radius * std::sqrt(scale2))) {
-            ++stats.culled;
-            continue;
-        }
-        const int order = it.material->RenderOrder();
+    auto file = [&](uint32_t entry, const Material* material, const glm::vec3& center, uint64_t secondary) {
+        const int order = material->RenderOrder();
         if (order >= 3000) {
             // Back to front: larger depth first, so invert the depth.
             const float depth = glm::dot(center - camera.position, forward);
             SortEntry e;
-            e.item = i;
+            e.item = entry;
             e.primary = static_cast<uint64_t>(order) << 48;
-            e.secondary = (static_cast<uint64_t>(~DepthKey(depth)) << 32) | (it.material->BatchKey() & 0xffffffffu);
+            e.secondary = (static_cast<uint64_t>(~DepthKey(depth)) << 32) | (material->BatchKey() & 0xffffffffu);
             m_entries.push_back(e);
-            continue;
+            return;
         }
-        const uint64_t primary = (static_cast<uint64_t>(order) << 48) ^ (it.material->BatchKey() & 0xffffffffffffull);
-        const uint64_t secondary = it.mesh->Id();
+        const uint64_t primary = (static_cast<uint64_t>(order) << 48) ^ (material->BatchKey() & 0xffffffffffffull);
         if (lastGroup == UINT32_MAX || primary != lastPrimary || secondary != lastSecondary) {
             lastGroup = GroupOf(primary, secondary);
             lastPrimary = primary;
             lastSecondary = secondary;
         }
         ++m_groups[lastGroup].count;
-        m_opaque.push_back(i);
+        m_opaque.push_back(entry);
         m_opaqueGroup.push_back(lastGroup);
+    };
+    auto visibleSphere = [&](const glm::mat4& model, const MeshBounds& b, glm::vec3& center) {
+        center = glm::vec3(model * glm::vec4(b.center, 1.0f));
+        const float scale2 = std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                                       glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
+                                       glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))});
+        return frustum.IntersectsSphere(center, b.radius * std::sqrt(scale2));
+    };
+
+    for (uint32_t i = 0; i < items.size(); ++i) {
+        const DrawItem& it = items[i];
+        if (it.mesh == nullptr || it.material == nullptr || it.mesh->Indices().empty()) {
+            continue;
+        }
+        glm::vec3 center;
+        if (!visibleSphere(it.model, it.mesh->Bounds(), center)) {
+            ++stats.culled;
+            continue;
+        }
+        file(i, it.material, center, it.mesh->Id());
+    }
+    for (uint32_t i = 0; i < bodies.size(); ++i) {
+        const BodyItem& b = bodies[i];
+        if (b.shape == nullptr || b.material == nullptr || b.shape->Sections().empty()) {
+            continue;
+        }
+        glm::vec3 center;
+        if (!visibleSphere(b.root, b.shape->Bounds(), center)) {
+            ++stats.culled;
+            continue;
+        }
+        file(i | kBodyFlag, b.material, center, kBodyFlag64 | b.shape->Id());
     }
 
     // Opaque: groups in key order, each group's items in queue order (a counting sort, stable).
@@ -191,8 +240,25 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
         return a.item < b.item; // stable for equal keys, so frames do not flicker
     });
 
-    for (uint32_t item : m_sortedOpaque) Emit(items[item], stats);
-    for (const SortEntry& e : m_entries) Emit(items[e.item], stats);
+    for (uint32_t g : m_groupOrder) {
+        const Group& group = m_groups[g];
+        const uint32_t begin = group.start - group.count;
+        if ((group.secondary & kBodyFlag64) == 0) {
+            for (uint32_t k = begin; k < group.start; ++k) Emit(items[m_sortedOpaque[k]], stats);
+            continue;
+        }
+        m_run.clear();
+        for (uint32_t k = begin; k < group.start; ++k) m_run.push_back(&bodies[m_sortedOpaque[k] & ~kBodyFlag]);
+        EmitBodies(m_run.data(), static_cast<uint32_t>(m_run.size()), stats);
+    }
+    for (const SortEntry& e : m_entries) {
+        if ((e.item & kBodyFlag) == 0) {
+            Emit(items[e.item], stats);
+        } else {
+            const BodyItem* body = &bodies[e.item & ~kBodyFlag];
+            EmitBodies(&body, 1, stats);
+        }
+    }
     const uint32_t visible = static_cast<uint32_t>(m_sortedOpaque.size() + m_entries.size());
     stats.visible += visible;
     stats.instances += visible;

@@ -10,10 +10,12 @@
 
 namespace engine {
 
-// Per-instance data as the shaders read it: model matrix columns and tint.
+// Per-instance data as the shaders read it: model matrix columns, tint, and for a body the
+// index of its first bone in the frame's palette (skin.x).
 struct InstanceData {
     glm::mat4 model;
     glm::vec4 color;
+    glm::vec4 skin{0.0f};
 };
 
 // A run of instances drawn with one call.
@@ -22,9 +24,13 @@ struct Batch {
     const Material* material = nullptr; // the first of the run; all share its BatchKey
     uint32_t firstInstance = 0;
     uint32_t instanceCount = 0;
+    bool skinned = false;       // a body section: vertices move with the instance's bones
+    bool materialColor = false; // gear on a body: coloured by its own material, not the body's
 };
 
-// Culls a queue against a camera and groups what is left into instanced batches.
+// Culls a queue against a camera and groups what is left into instanced batches. A body is culled
+// as a whole and written as one instance; each section of its shape is one draw over the
+// instances of every body of that shape and material.
 // Opaque items (render order below 3000) come first, grouped by order, material and mesh, each
 // group in queue order; blended ones follow from order 3000 on, back to front, merging neighbours
 // that can share a draw. Owns its buffers and reuses them every frame.
@@ -34,6 +40,8 @@ public:
 
     const std::vector<Batch>& Batches() const { return m_batches; }
     const std::vector<InstanceData>& Instances() const { return m_instances; }
+    // The frame's bone palette the skinned batches index (the queue's).
+    const std::vector<glm::mat4>& Bones() const { return *m_bones; }
 
 private:
     struct SortEntry {
@@ -51,6 +59,7 @@ private:
     };
     uint32_t GroupOf(uint64_t primary, uint64_t secondary);
     void Emit(const DrawItem& item, FrameStats& stats);
+    void EmitBodies(const BodyItem* const* bodies, uint32_t count, FrameStats& stats);
 
     std::vector<SortEntry> m_entries;   // blended
     std::vector<uint32_t> m_opaque;     // visible opaque items, queue order
@@ -61,6 +70,9 @@ private:
     std::vector<int32_t> m_table;       // open addressing: group index or -1
     std::vector<Batch> m_batches;
     std::vector<InstanceData> m_instances;
+    std::vector<const BodyItem*> m_run;   // bodies of one group, while emitting
+    const std::vector<glm::mat4>* m_bones = &m_noBones;
+    std::vector<glm::mat4> m_noBones;
 };
 
 // Six planes (inside where dot(n, p) + d >= 0) from a view-projection matrix.

@@ -27,6 +27,19 @@ namespace {
 // How far past the boundary a body must be before it changes level: 5 % of the distance.
 constexpr float kLodHysteresis = 0.05f;
 
+// How far the culling sphere reaches past the pose a body was bound in: a fighter's swing or
+// stride moves a hand or a foot well out of its standing box.
+constexpr float kPoseRoom = 1.2f;
+constexpr float kPoseMargin = 0.25f;
+
+// Inverse of a matrix with a bottom row of (0, 0, 0, 1).
+Mat4 AffineInverse(const Mat4& m) {
+    const glm::mat3 inv = glm::inverse(glm::mat3(m));
+    Mat4 out(inv);
+    out[3] = glm::vec4(-(inv * glm::vec3(m[3])), 1.0f);
+    return out;
+}
+
 Transform* FindByName(Transform* root, const std::string& name) {
     if (root->gameObject()->name() == name) {
         return root;
@@ -45,41 +58,92 @@ void BonePartRenderer::Rebind() {
     bindDirty_ = true;
 }
 
+void BonePartRenderer::Bind() {
+    bones_.clear();
+    std::vector<Transform*> found;
+    std::vector<BodyPiece> nearPieces, farPieces;
+    nearPieces.reserve(parts.size());
+    farPieces.reserve(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const BonePart& p = parts[i];
+        Transform* bone = p.bone.empty() ? transform() : FindByName(transform(), p.bone);
+        if (bone == nullptr) {
+            Log::Warn("{}: BonePartRenderer part {} names bone \"{}\", which is not under it; drawn at the object",
+                      gameObject()->name(), i, p.bone);
+            bone = transform();
+        }
+        int slot = -1;
+        if (bone != transform()) {
+            for (size_t b = 0; b < found.size() && slot < 0; ++b)
+                if (found[b] == bone) slot = static_cast<int>(b);
+            if (slot < 0) {
+                slot = static_cast<int>(found.size());
+                found.push_back(bone);
+                bones_.emplace_back(bone);
+            }
+        }
+        const Mat4 offset = math::TRS(p.position, math::Euler(p.rotation), p.scale);
+        nearPieces.push_back({p.mesh, slot, offset, nullptr});
+        farPieces.push_back({p.farMesh, slot, offset, nullptr});
+    }
+
+    // Culling sphere: the pose the body holds now, grown so every other pose stays inside
+    // (arms raised for a swing, a leg out in a stride).
+    const Mat4 toRoot = transform()->worldToLocalMatrix();
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (const BodyPiece& piece : nearPieces) {
+        if (!piece.mesh) continue;
+        const Mat4 m = piece.bone >= 0 ? toRoot * found[static_cast<size_t>(piece.bone)]->localToWorldMatrix() * piece.offset
+                                       : piece.offset;
+        for (const Vertex& v : piece.mesh->Vertices()) {
+            const glm::vec3 q = glm::vec3(m * glm::vec4(v.position, 1.0f));
+            lo = glm::min(lo, q);
+            hi = glm::max(hi, q);
+        }
+    }
+    MeshBounds bounds;
+    if (lo.x <= hi.x) {
+        bounds.center = (lo + hi) * 0.5f;
+        bounds.extents = (hi - lo) * 0.5f;
+        bounds.radius = glm::length(bounds.extents) * kPoseRoom + kPoseMargin;
+    }
+    shapes_[0] = BodyShape::Get(nearPieces, bounds);
+    shapes_[1] = BodyShape::Get(farPieces, bounds);
+    boundParts_ = parts.size();
+    bindDirty_ = false;
+}
+
 void BonePartRenderer::Collect(RenderQueue& queue) {
     const Material* m = DrawMaterial();
     if (m == nullptr) {
         return;
     }
-    if (bindDirty_ || bound_.size() != parts.size()) {
-        bound_.assign(parts.size(), Bound{});
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const BonePart& p = parts[i];
-            Transform* bone = p.bone.empty() ? transform() : FindByName(transform(), p.bone);
-            if (bone == nullptr) {
-                Log::Warn("{}: BonePartRenderer part {} names bone \"{}\", which is not under it; drawn at the object",
-                          gameObject()->name(), i, p.bone);
-                bone = transform();
-            }
-            bound_[i].bone = Ref<Transform>(bone);
-            bound_[i].offset = math::TRS(p.position, math::Euler(p.rotation), p.scale);
-        }
-        bindDirty_ = false;
+    if (bindDirty_ || boundParts_ != parts.size()) {
+        Bind();
     }
+    const Mat4& root = transform()->localToWorldMatrix();
     if (lodDistance > 0.0f && queue.HasLodOrigin()) {
-        const float d2 = math::SqrMagnitude(transform()->position() - queue.LodOrigin());
+        const Vec3 at(root[3]);
+        const float d2 = math::SqrMagnitude(at - queue.LodOrigin());
         const float edge = lodDistance * (far_ ? 1.0f - kLodHysteresis : 1.0f + kLodHysteresis);
         far_ = d2 > edge * edge;
     } else {
         far_ = false;
     }
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const Mesh* mesh = far_ ? parts[i].farMesh.get() : parts[i].mesh.get();
-        Transform* bone = bound_[i].bone.Get();
-        if (bone == nullptr || mesh == nullptr) {
-            continue;
-        }
-        queue.Add(mesh, m, math::AffineMul(bone->localToWorldMatrix(), bound_[i].offset));
+    const BodyShape* shape = shapes_[far_ ? 1 : 0].get();
+    if (shape->Sections().empty()) {
+        return;
     }
+    // Bones in the root's space: the palette the GPU skins with.
+    const Mat4 toRoot = AffineInverse(root);
+    const uint32_t count = static_cast<uint32_t>(bones_.size());
+    const uint32_t first = queue.AddBones(count);
+    Mat4* out = queue.Bone(first);
+    for (uint32_t i = 0; i < count; ++i) {
+        const Transform* bone = bones_[i].Get();
+        out[i] = bone != nullptr ? math::AffineMul(toRoot, bone->localToWorldMatrix()) : Mat4(1.0f);
+    }
+    queue.AddBody(shape, m, root, first);
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
+#include "engine/render/BodyShape.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
@@ -24,6 +25,10 @@ struct BonePart {
 // A character body made of rigid parts on bones, all drawn with one material: retexturing or
 // recolouring the body is one material change, like a skinned mesh's.
 //
+// The parts are merged into one skinned mesh per body kind (BodyShape): each frame the body hands
+// the queue one instance (its root) and its bone palette, and the GPU moves every part with its
+// bone. Bodies with the same parts share their shape, so a crowd draws in a few instanced calls.
+//
 // Level of detail: once per frame the body measures its distance from the main camera; beyond
 // lodDistance every part draws its farMesh. A body near the boundary keeps its level until it is
 // clearly past it, so a crowd running along it does not flicker between the two.
@@ -39,12 +44,15 @@ public:
     // Looks the bones up again (after the skeleton under the object changed).
     void Rebind();
 
+    // The shape drawn at a level (0 near, 1 far) since the last Collect; null before it.
+    const BodyShape* shape(int level) const { return shapes_[level == 0 ? 0 : 1].get(); }
+
 private:
-    struct Bound {
-        Ref<Transform> bone;
-        Mat4 offset{1.0f};
-    };
-    std::vector<Bound> bound_;
+    void Bind();
+
+    std::vector<Ref<Transform>> bones_;  // the body's palette: every bone a part hangs on, in part order
+    BodyShapePtr shapes_[2];
+    size_t boundParts_ = 0;
     bool bindDirty_ = true;
     bool far_ = false;
 };

@@ -21,6 +21,16 @@ constexpr GLuint kNormal = 1;
 constexpr GLuint kUV = 2;
 constexpr GLuint kModel0 = 3; // 3..6: model matrix columns
 constexpr GLuint kColor = 7;
+constexpr GLuint kBone = 8;     // skinned meshes: the vertex's bone slot
+constexpr GLuint kBoneBase = 9; // per instance: the body's first bone in the palette
+
+// The bone palette texture: as the shaders' BoneMatrix reads it.
+constexpr int kBonesPerRow = 256;
+constexpr GLint kBoneUnit = 7;
+
+uint64_t ProgramKey(const Shader& shader, bool skinned) {
+    return static_cast<uint64_t>(shader.Id()) * 2 + (skinned ? 1 : 0);
+}
 
 std::string ShaderLog(GLuint shader) {
     GLint len = 0;
@@ -65,6 +75,7 @@ GLBackend::~GLBackend() {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
+        if (m.boneVbo != 0) glDeleteBuffers(1, &m.boneVbo);
     }
     for (auto& [id, t] : m_textures) {
         glDeleteTextures(1, &t.id);
@@ -79,6 +90,9 @@ GLBackend::~GLBackend() {
     }
     if (m_instanceVbo != 0) {
         glDeleteBuffers(1, &m_instanceVbo);
+    }
+    if (m_boneTexture != 0) {
+        glDeleteTextures(1, &m_boneTexture);
     }
     if (m_uiVao != 0) {
         glDeleteVertexArrays(1, &m_uiVao);
@@ -166,10 +180,13 @@ constexpr const char* kFogCurve =
     "}\n";
 } // namespace
 
-std::string GLBackend::VersionedSource(const std::string& body, bool es, bool fragment) {
+std::string GLBackend::VersionedSource(const std::string& body, bool es, bool fragment, bool skinned) {
     std::string head = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n#define ROOKMARCH_GLES 1\n"
                           : "#version 330 core\n";
     head += fragment ? "#define FRAGMENT 1\n" : "#define VERTEX 1\n";
+    if (skinned) {
+        head += "#define SKINNED 1\n";
+    }
     if (fragment) {
         head += kFogCurve;
     }
@@ -178,14 +195,15 @@ std::string GLBackend::VersionedSource(const std::string& body, bool es, bool fr
     return head + body;
 }
 
-std::string GLBackend::Build(const Shader& shader, bool es, unsigned& program) {
+std::string GLBackend::Build(const Shader& shader, bool es, bool skinned, unsigned& program) {
     program = 0;
     std::string log;
-    GLuint vs = Compile(GL_VERTEX_SHADER, VersionedSource(shader.VertexSource(), es, false), log);
+    GLuint vs = Compile(GL_VERTEX_SHADER, VersionedSource(shader.VertexSource(), es, false, skinned), log);
     if (vs == 0) {
-        return fmt::format("shader \"{}\": the vertex stage does not compile:\n{}", shader.Name(), log);
+        return fmt::format("shader \"{}\"{}: the vertex stage does not compile:\n{}", shader.Name(),
+                           skinned ? " (skinned)" : "", log);
     }
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, VersionedSource(shader.FragmentSource(), es, true), log);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, VersionedSource(shader.FragmentSource(), es, true, skinned), log);
     if (fs == 0) {
         glDeleteShader(vs);
         return fmt::format("shader \"{}\": the fragment stage does not compile:\n{}", shader.Name(), log);
@@ -207,21 +225,21 @@ std::string GLBackend::Build(const Shader& shader, bool es, unsigned& program) {
     return {};
 }
 
-std::string GLBackend::CheckEsCompatibility(const Shader& shader) {
+std::string GLBackend::CheckEsCompatibility(const Shader& shader, bool skinned) {
     if (!epoxy_has_gl_extension("GL_ARB_ES3_compatibility")) {
         return "unsupported";
     }
     unsigned program = 0;
-    std::string err = Build(shader, true, program);
+    std::string err = Build(shader, true, skinned, program);
     if (program != 0) {
         glDeleteProgram(program);
     }
     return err;
 }
 
-std::string GLBackend::LoadProgram(const Shader& shader, GpuProgram& p) {
+std::string GLBackend::LoadProgram(const Shader& shader, bool skinned, GpuProgram& p) {
     // An ES context (the browser's WebGL 2) takes the shaders' GLSL ES 3.00 form.
-    std::string err = Build(shader, !epoxy_is_desktop_gl(), p.program);
+    std::string err = Build(shader, !epoxy_is_desktop_gl(), skinned, p.program);
     if (!err.empty()) {
         p.failed = true;
         p.error = err;
@@ -234,28 +252,40 @@ std::string GLBackend::LoadProgram(const Shader& shader, GpuProgram& p) {
     p.ambient = glGetUniformLocation(p.program, "u_Ambient");
     p.fogColor = glGetUniformLocation(p.program, "u_FogColor");
     p.fogDensity = glGetUniformLocation(p.program, "u_FogDensity");
+    p.bones = glGetUniformLocation(p.program, "u_Bones");
+    if (skinned && p.bones < 0) {
+        // A body drawn with a shader that does not skin would show every part at the body's feet.
+        glDeleteProgram(p.program);
+        p.program = 0;
+        p.failed = true;
+        p.error = fmt::format("shader \"{}\" draws a body but does not skin (no u_Bones under SKINNED)", shader.Name());
+        return p.error;
+    }
     return {};
 }
 
-GLBackend::GpuProgram& GLBackend::ProgramFor(const Shader& shader) {
-    auto it = m_programs.find(shader.Id());
+GLBackend::GpuProgram& GLBackend::ProgramFor(const Shader& shader, bool skinned) {
+    const uint64_t key = ProgramKey(shader, skinned);
+    auto it = m_programs.find(key);
     if (it != m_programs.end()) {
         return it->second;
     }
-    GpuProgram& p = m_programs[shader.Id()];
-    LoadProgram(shader, p);
+    GpuProgram& p = m_programs[key];
+    LoadProgram(shader, skinned, p);
     return p;
 }
 
 std::string GLBackend::PrepareShader(const Shader& shader) {
-    auto it = m_programs.find(shader.Id());
-    if (it != m_programs.end()) {
-        if (it->second.program != 0) {
-            glDeleteProgram(it->second.program);
+    for (bool skinned : {false, true}) {
+        auto it = m_programs.find(ProgramKey(shader, skinned));
+        if (it != m_programs.end()) {
+            if (it->second.program != 0) {
+                glDeleteProgram(it->second.program);
+            }
+            m_programs.erase(it);
         }
-        m_programs.erase(it);
     }
-    return LoadProgram(shader, m_programs[shader.Id()]);
+    return LoadProgram(shader, false, m_programs[ProgramKey(shader, false)]);
 }
 
 GLBackend::GpuMesh& GLBackend::MeshFor(const Mesh& mesh) {
@@ -288,6 +318,16 @@ GLBackend::GpuMesh& GLBackend::MeshFor(const Mesh& mesh) {
     for (GLuint i = 0; i < 5; ++i) {
         glEnableVertexAttribArray(kModel0 + i);
         glVertexAttribDivisor(kModel0 + i, 1);
+    }
+    if (mesh.Skinned()) {
+        glGenBuffers(1, &g.boneVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.boneVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Bones().size() * sizeof(float)), mesh.Bones().data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(kBone);
+        glVertexAttribPointer(kBone, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
+        glEnableVertexAttribArray(kBoneBase);
+        glVertexAttribDivisor(kBoneBase, 1);
     }
     return g;
 }
@@ -384,6 +424,43 @@ void GLBackend::ApplyMaterial(GpuProgram& program, const Material& material) {
     }
 }
 
+void GLBackend::UploadBones(const std::vector<glm::mat4>& bones) {
+    // Once a frame: every camera's view reads the same palette.
+    if (m_bonesFrame == m_frame || bones.empty()) {
+        return;
+    }
+    m_bonesFrame = m_frame;
+    const int count = static_cast<int>(bones.size());
+    const int rows = (count + kBonesPerRow - 1) / kBonesPerRow;
+    glActiveTexture(GL_TEXTURE0 + kBoneUnit);
+    if (m_boneTexture == 0) {
+        glGenTextures(1, &m_boneTexture);
+        glBindTexture(GL_TEXTURE_2D, m_boneTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, m_boneTexture);
+    }
+    if (rows > m_boneRows) {
+        // Grows by half again, so a swelling crowd reallocates a few times, not every frame.
+        m_boneRows = std::max(rows, m_boneRows + m_boneRows / 2);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBonesPerRow * 4, m_boneRows, 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const int fullRows = count / kBonesPerRow;
+    if (fullRows > 0) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBonesPerRow * 4, fullRows, GL_RGBA, GL_FLOAT, bones.data());
+    }
+    const int rest = count - fullRows * kBonesPerRow;
+    if (rest > 0) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, fullRows, rest * 4, 1, GL_RGBA, GL_FLOAT,
+                        bones.data() + static_cast<size_t>(fullRows) * kBonesPerRow);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
 void GLBackend::OnBeginFrame() {
     ++m_frame;
     m_frameDrawn = false;
@@ -435,7 +512,9 @@ void GLBackend::SubmitView(const Batcher& batches, const CameraView& camera, con
     const float fogDensity = lighting.fog ? lighting.fogDensity : 0.0f;
     const glm::vec3 sun = glm::normalize(lighting.sunDirection);
     const glm::vec3 sunColor = lighting.sunColor * lighting.sunIntensity;
+    UploadBones(batches.Bones());
     const Shader* lastShader = nullptr;
+    bool lastSkinned = false;
     GpuProgram* program = nullptr;
     uint64_t lastKey = 0;
     const Material* lastMaterial = nullptr;
@@ -444,9 +523,10 @@ void GLBackend::SubmitView(const Batcher& batches, const CameraView& camera, con
         if (shader == nullptr) {
             continue;
         }
-        if (shader != lastShader) {
-            program = &ProgramFor(*shader);
+        if (shader != lastShader || b.skinned != lastSkinned) {
+            program = &ProgramFor(*shader, b.skinned);
             lastShader = shader;
+            lastSkinned = b.skinned;
             lastMaterial = nullptr;
             if (!program->failed) {
                 glUseProgram(program->program);
@@ -457,6 +537,12 @@ void GLBackend::SubmitView(const Batcher& batches, const CameraView& camera, con
                 glUniform3fv(program->ambient, 1, glm::value_ptr(lighting.ambient));
                 glUniform4fv(program->fogColor, 1, glm::value_ptr(lighting.fogColor));
                 glUniform1f(program->fogDensity, fogDensity);
+                if (program->bones >= 0) {
+                    glActiveTexture(GL_TEXTURE0 + kBoneUnit);
+                    glBindTexture(GL_TEXTURE_2D, m_boneTexture);
+                    glActiveTexture(GL_TEXTURE0);
+                    glUniform1i(program->bones, kBoneUnit);
+                }
             }
         }
         if (program->failed) {
@@ -476,8 +562,19 @@ void GLBackend::SubmitView(const Batcher& batches, const CameraView& camera, con
             glVertexAttribPointer(kModel0 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                                   reinterpret_cast<const void*>(base + offsetof(InstanceData, model) + i * sizeof(glm::vec4)));
         }
-        glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
+        if (b.materialColor) {
+            // Gear on a body shares the body's instances but keeps its own material's colour.
+            glDisableVertexAttribArray(kColor);
+            glVertexAttrib4fv(kColor, glm::value_ptr(b.material->color().ToVec4()));
+        } else {
+            glEnableVertexAttribArray(kColor);
+            glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
+        }
+        if (mesh.boneVbo != 0) {
+            glVertexAttribPointer(kBoneBase, 1, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<const void*>(base + offsetof(InstanceData, skin)));
+        }
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(b.instanceCount));
         ++m_stats.drawCalls;
@@ -579,6 +676,7 @@ void GLBackend::EvictUnused() {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ibo);
+            if (it->second.boneVbo != 0) glDeleteBuffers(1, &it->second.boneVbo);
             it = m_meshes.erase(it);
         } else {
             ++it;

@@ -29,10 +29,12 @@ public:
     std::string PrepareShader(const Shader& shader) override;
 
     // "330 core" on desktop; the same sources compile as "300 es" where the driver allows (tests).
-    static std::string VersionedSource(const std::string& body, bool es, bool fragment);
+    // A skinned program also gets "#define SKINNED 1": the vertex stage then moves each vertex with
+    // its bone from the frame's palette.
+    static std::string VersionedSource(const std::string& body, bool es, bool fragment, bool skinned = false);
     // Compiles a shader as GLSL ES 3.00 when the driver accepts that (ARB_ES3_compatibility);
     // returns "" on success, "unsupported" when the driver cannot, else the log.
-    std::string CheckEsCompatibility(const Shader& shader);
+    std::string CheckEsCompatibility(const Shader& shader, bool skinned = false);
 
 protected:
     void OnBeginFrame() override;
@@ -45,6 +47,7 @@ private:
         unsigned vao = 0;
         unsigned vbo = 0;
         unsigned ibo = 0;
+        unsigned boneVbo = 0; // skinned meshes: each vertex's bone slot
         int indexCount = 0;
         uint64_t lastUsed = 0;
     };
@@ -63,14 +66,16 @@ private:
         int ambient = -1;
         int fogColor = -1;
         int fogDensity = -1;
+        int bones = -1;
         std::unordered_map<int, int> properties; // property id -> uniform location (-1 when absent)
     };
 
     GpuMesh& MeshFor(const Mesh& mesh);
     unsigned TextureFor(const Texture& texture);
-    GpuProgram& ProgramFor(const Shader& shader);
-    std::string LoadProgram(const Shader& shader, GpuProgram& program);
-    std::string Build(const Shader& shader, bool es, unsigned& program);
+    GpuProgram& ProgramFor(const Shader& shader, bool skinned = false);
+    std::string LoadProgram(const Shader& shader, bool skinned, GpuProgram& program);
+    std::string Build(const Shader& shader, bool es, bool skinned, unsigned& program);
+    void UploadBones(const std::vector<glm::mat4>& bones);
     void ApplyMaterial(GpuProgram& program, const Material& material);
     void CreateTargets(glm::ivec2 size);
     void DestroyTargets();
@@ -89,6 +94,10 @@ private:
     unsigned m_instanceVbo = 0;
     size_t m_instanceCapacity = 0;
     unsigned m_whiteTexture = 0;
+    // The frame's bone palette: four RGBA32F texels (matrix columns) per bone, kBonesPerRow a row.
+    unsigned m_boneTexture = 0;
+    int m_boneRows = 0;
+    uint64_t m_bonesFrame = 0;
     uint64_t m_frame = 0;
     // Screen-space UI: one stream buffer, the "ui" shader loaded on first use.
     unsigned m_uiVao = 0;
@@ -99,7 +108,7 @@ private:
     bool m_frameDrawn = false;
     std::unordered_map<uint32_t, GpuMesh> m_meshes;
     std::unordered_map<uint32_t, GpuTexture> m_textures;
-    std::unordered_map<uint32_t, GpuProgram> m_programs;
+    std::unordered_map<uint64_t, GpuProgram> m_programs; // shader id x 2 + skinned
 };
 
 } // namespace engine

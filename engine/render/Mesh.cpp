@@ -31,4 +31,11 @@ Mesh::Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t>
     m_bounds.radius = glm::sqrt(r2);
 }
 
+Mesh::Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t> indices, std::vector<float> bones,
+           const MeshBounds& bounds)
+    : m_name(std::move(name)), m_vertices(std::move(vertices)), m_indices(std::move(indices)), m_bones(std::move(bones)),
+      m_bounds(bounds), m_id(g_nextMeshId.fetch_add(1)) {
+    m_bones.resize(m_vertices.size(), -1.0f);
+}
+
 } // namespace engine

@@ -26,12 +26,20 @@ struct MeshBounds {
 class Mesh {
 public:
     Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t> indices);
+    // A skinned mesh: each vertex moves with bone bones[i] of its body's palette (-1: the body's
+    // root). Positions are in their bone's space, so the vertex bounds mean nothing: `bounds` are
+    // the body's, in its root space, and what culling uses.
+    Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t> indices, std::vector<float> bones,
+         const MeshBounds& bounds);
 
     const std::string& Name() const { return m_name; }
     const std::vector<Vertex>& Vertices() const { return m_vertices; }
     const std::vector<uint32_t>& Indices() const { return m_indices; }
     const MeshBounds& Bounds() const { return m_bounds; }
     uint32_t TriangleCount() const { return static_cast<uint32_t>(m_indices.size() / 3); }
+    // Per-vertex bone slots of a skinned mesh; empty for a rigid one.
+    const std::vector<float>& Bones() const { return m_bones; }
+    bool Skinned() const { return !m_bones.empty(); }
 
     // Unique per process; backends key their GPU copies by it.
     uint32_t Id() const { return m_id; }
@@ -40,6 +48,7 @@ private:
     std::string m_name;
     std::vector<Vertex> m_vertices;
     std::vector<uint32_t> m_indices;
+    std::vector<float> m_bones;
     MeshBounds m_bounds;
     uint32_t m_id = 0;
 };

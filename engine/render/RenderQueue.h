@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/render/BodyShape.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
@@ -19,17 +20,60 @@ struct DrawItem {
     glm::vec4 tint{1.0f};
 };
 
+// One animated body drawn once: one instance of its shape, every section of which moves with the
+// body's bones. Bone matrices are in the root's space; the body's bone i is the queue's bone
+// firstBone + i.
+struct BodyItem {
+    const BodyShape* shape = nullptr;
+    const Material* material = nullptr;  // the body's own; gear sections bring theirs
+    glm::mat4 root{1.0f};
+    uint32_t firstBone = 0;
+};
+
 // Everything submitted for one frame. Cleared each frame; its storage is kept, so steady
 // frames allocate nothing.
 class RenderQueue {
 public:
-    void Clear() { m_items.clear(); }
+    void Clear() {
+        m_items.clear();
+        m_bodies.clear();
+        m_bones.clear();
+    }
     void Add(const Mesh* mesh, const Material* material, const glm::mat4& model, const glm::vec4& tint = glm::vec4(1.0f)) {
         m_items.push_back({mesh, material, model, tint});
     }
     const std::vector<DrawItem>& Items() const { return m_items; }
     size_t Size() const { return m_items.size(); }
     void Reserve(size_t n) { m_items.reserve(n); }
+
+    // Room for `count` bone matrices of one body; returns the first one's index. The pointer from
+    // Bone() stays valid until the next AddBones.
+    uint32_t AddBones(uint32_t count) {
+        const uint32_t first = static_cast<uint32_t>(m_bones.size());
+        m_bones.resize(m_bones.size() + count);
+        return first;
+    }
+    glm::mat4* Bone(uint32_t index) { return m_bones.data() + index; }
+    const std::vector<glm::mat4>& Bones() const { return m_bones; }
+    void AddBody(const BodyShape* shape, const Material* material, const glm::mat4& root, uint32_t firstBone) {
+        m_bodies.push_back({shape, material, root, firstBone});
+    }
+    const std::vector<BodyItem>& Bodies() const { return m_bodies; }
+    void ReserveBodies(size_t bodies, size_t bones) {
+        m_bodies.reserve(bodies);
+        m_bones.reserve(bones);
+    }
+    // The bodies as the rigid draws they stand for: every piece at root x bone x offset, with the
+    // material it draws with. For tools and tests; the GPU skins the same numbers.
+    void ExpandBodies(std::vector<DrawItem>& out) const {
+        for (const BodyItem& b : m_bodies) {
+            for (const BodyPiece& p : b.shape->Pieces()) {
+                if (!p.mesh) continue;
+                const glm::mat4 bone = p.bone >= 0 ? b.root * m_bones[b.firstBone + static_cast<uint32_t>(p.bone)] : b.root;
+                out.push_back({p.mesh.get(), p.material ? p.material.get() : b.material, bone * p.offset, glm::vec4(1.0f)});
+            }
+        }
+    }
 
     // Where renderers measure their level-of-detail distance from this frame: the main camera.
     // Without one (no camera, tools) every renderer draws its nearest detail.
@@ -43,6 +87,8 @@ public:
 
 private:
     std::vector<DrawItem> m_items;
+    std::vector<BodyItem> m_bodies;
+    std::vector<glm::mat4> m_bones;
     glm::vec3 m_lodOrigin{0.0f};
     bool m_hasLodOrigin = false;
 };

@@ -42,9 +42,11 @@ protected:
         auto* r = body->GetComponent<BonePartRenderer>();
         queue_.Clear();
         r->Collect(queue_);
+        std::vector<DrawItem> drawn;
+        queue_.ExpandBodies(drawn);
         std::vector<Mat4> out;
         const Mat4 toBody = body->transform()->worldToLocalMatrix();
-        for (const DrawItem& d : queue_.Items()) out.push_back(toBody * d.model);
+        for (const DrawItem& d : drawn) out.push_back(toBody * d.model);
         return out;
     }
     static int PartOf(GameObject* body, const std::string& bone) {
@@ -107,11 +109,15 @@ TEST_F(HumanoidBodyTest, BodyKeepsToItsTriangleBudgetNearAndFar) {
         queue_.SetLodOrigin(body->transform()->position() + Vec3(0, 0, -l.distance));
         r->Collect(queue_);
         EXPECT_EQ(r->lodLevel(), l.level);
+        std::vector<DrawItem> drawn;
+        queue_.ExpandBodies(drawn);
         uint64_t triangles = 0;
-        for (const DrawItem& d : queue_.Items()) triangles += d.mesh->TriangleCount();
+        for (const DrawItem& d : drawn) triangles += d.mesh->TriangleCount();
         EXPECT_LE(triangles, l.budget);
         EXPECT_GT(triangles, l.budget / 2) << "round enough to look the same";
-        EXPECT_GE(queue_.Size(), r->parts.size() - 1) << "at most the nose is left out";
+        EXPECT_GE(drawn.size(), r->parts.size() - 1) << "at most the nose is left out";
+        ASSERT_EQ(queue_.Bodies().size(), 1u);
+        EXPECT_EQ(queue_.Bodies()[0].shape->TriangleCount(), triangles) << "the merged body draws just those";
     }
 }
 

@@ -143,4 +143,84 @@ TEST_F(BatcherTest, ManyGroupsAndReuseAcrossFrames) {
     EXPECT_EQ(again.visible, 300u);
 }
 
+// A crowd of bodies: each one instance, culled whole; every section of a shape one draw over the
+// instances of all bodies of that shape and material; gear keeps its own colour; a blended body
+// draws with the blended items, back to front.
+TEST_F(BatcherTest, BodiesAreOneInstanceEachAndEverySectionDrawsThemAll) {
+    auto gear = std::make_shared<Material>("gear", shader);
+    gear->SetColor(Color(0, 1, 0, 1));
+    MeshBounds bounds;
+    bounds.center = {0, 1, 0};
+    bounds.radius = 1.0f;
+    const BodyShapePtr shape = BodyShape::Get({{box, 0, glm::mat4(1.0f), nullptr},
+                                               {sphere, 1, glm::mat4(1.0f), nullptr},
+                                               {box, 1, glm::mat4(1.0f), gear}},
+                                              bounds);
+    ASSERT_EQ(shape->Sections().size(), 2u);
+    RenderQueue q;
+    auto add = [&](const Material* m, float x, float z) {
+        const uint32_t first = q.AddBones(2);
+        q.AddBody(shape.get(), m, At(x, z), first);
+    };
+    add(&red, 0, 10);      // 0
+    add(&blue, 1, 10);     // 1: another material, its own group
+    add(&red, 2, 12);      // 2: with 0
+    add(&red, 0, -10);     // 3: behind the camera
+    add(&red, 0.0f, 0.6f); // 4: its feet below the near plane, its body in view: drawn
+    add(&glass, 0, 20);    // 5: blended, far
+    add(&glass, 0, 15);    // 6: blended, nearer
+    q.Add(box.get(), &red, At(3, 10));
+    batcher.Build(q, camera, stats);
+
+    EXPECT_EQ(stats.submitted, 8u);
+    EXPECT_EQ(stats.culled, 1u);
+    EXPECT_EQ(stats.visible, 7u);
+    const auto& batches = batcher.Batches();
+    const auto& inst = batcher.Instances();
+    EXPECT_EQ(inst.size(), 7u) << "one instance per body, one for the box";
+    // Opaque: red bodies (0, 2, 4), the red box, blue body (1); then the blended bodies far to near.
+    std::vector<std::pair<uint32_t, uint32_t>> redBodies;
+    int gearDraws = 0;
+    for (const Batch& b : batches) {
+        if (!b.skinned) continue;
+        EXPECT_EQ(b.materialColor, b.material == gear.get());
+        gearDraws += b.materialColor ? 1 : 0;
+        if (b.material == &red || (b.materialColor && b.instanceCount == 3)) redBodies.push_back({b.firstInstance, b.instanceCount});
+    }
+    EXPECT_EQ(gearDraws, 4) << "red, blue and each blended body";
+    ASSERT_EQ(redBodies.size(), 2u);
+    EXPECT_EQ(redBodies[0], redBodies[1]) << "the gear draws the body's own instances";
+    EXPECT_EQ(redBodies[0].second, 3u);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(inst[redBodies[0].first + i].skin.x, static_cast<float>(2 * (i == 0 ? 0 : i == 1 ? 2 : 4)));
+    ASSERT_GE(batches.size(), 4u);
+    const Batch& farGlass = batches[batches.size() - 4];
+    const Batch& nearGlass = batches[batches.size() - 2];
+    EXPECT_EQ(farGlass.material, &glass);
+    EXPECT_FLOAT_EQ(inst[farGlass.firstInstance].model[3].z, 20.0f);
+    EXPECT_FLOAT_EQ(inst[nearGlass.firstInstance].model[3].z, 15.0f);
+    EXPECT_EQ(stats.triangles, 6u * shape->TriangleCount() + box->TriangleCount());
+    EXPECT_EQ(&batcher.Bones(), &q.Bones());
+}
+
+TEST(BodyShape, SamePiecesShareOneShapeAndVerticesCarryTheirBone) {
+    const MeshPtr box = Primitives::Box();
+    const glm::mat4 up = glm::translate(glm::mat4(1.0f), {0, 2, 0});
+    const BodyShapePtr a = BodyShape::Get({{box, -1, glm::mat4(1.0f), nullptr}, {box, 3, up, nullptr}}, MeshBounds{});
+    const BodyShapePtr b = BodyShape::Get({{box, -1, glm::mat4(1.0f), nullptr}, {box, 3, up, nullptr}}, MeshBounds{});
+    const BodyShapePtr c = BodyShape::Get({{box, -1, glm::mat4(1.0f), nullptr}, {box, 2, up, nullptr}}, MeshBounds{});
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_EQ(a->BoneCount(), 4u);
+    ASSERT_EQ(a->Sections().size(), 1u);
+    const Mesh& m = *a->Sections()[0].mesh;
+    ASSERT_TRUE(m.Skinned());
+    const size_t n = box->Vertices().size();
+    ASSERT_EQ(m.Vertices().size(), 2 * n);
+    EXPECT_EQ(m.Bones()[0], -1.0f);
+    EXPECT_EQ(m.Bones()[n], 3.0f);
+    EXPECT_EQ(m.Vertices()[n].position, box->Vertices()[0].position + glm::vec3(0, 2, 0)) << "offset baked in";
+    EXPECT_EQ(m.Indices()[box->Indices().size()], box->Indices()[0] + n);
+    EXPECT_EQ(a->TriangleCount(), 2 * box->TriangleCount());
+}
+
 }  // namespace

@@ -57,15 +57,20 @@ TEST_F(RenderComponents, BonePartsMoveWithTheirBones) {
     r->SetSharedMaterial(RenderAssets::Instance().GetMaterial("materials/man_blue.json"));
     man->transform()->SetPosition({10, 0, 0});
     RenderQueue q;
+    std::vector<DrawItem> drawn;
     r->Collect(q);
-    ASSERT_EQ(q.Size(), 2u);
-    EXPECT_EQ(glm::vec3(q.Items()[0].model[3]), glm::vec3(10, 0.5f, 0));
-    EXPECT_EQ(glm::vec3(q.Items()[1].model[3]), glm::vec3(9, 0.75f, 0));
+    ASSERT_EQ(q.Bodies().size(), 1u); // the whole body is one instance
+    q.ExpandBodies(drawn);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(glm::vec3(drawn[0].model[3]), glm::vec3(10, 0.5f, 0));
+    EXPECT_EQ(glm::vec3(drawn[1].model[3]), glm::vec3(9, 0.75f, 0));
     arm->transform()->SetLocalPosition({-1, 2, 0}); // the animator moves the bone
     q.Clear();
+    drawn.clear();
     r->Collect(q);
-    EXPECT_EQ(glm::vec3(q.Items()[1].model[3]), glm::vec3(9, 1.75f, 0));
-    EXPECT_EQ(q.Items()[0].material, q.Items()[1].material); // one body material
+    q.ExpandBodies(drawn);
+    EXPECT_EQ(glm::vec3(drawn[1].model[3]), glm::vec3(9, 1.75f, 0));
+    EXPECT_EQ(drawn[0].material, drawn[1].material); // one body material
 }
 
 TEST_F(RenderComponents, BonePartsDrawTheirFarMeshesBeyondTheLodDistance) {
@@ -89,8 +94,10 @@ TEST_F(RenderComponents, BonePartsDrawTheirFarMeshesBeyondTheLodDistance) {
         q.SetLodOrigin({0, 0, 0});
         r->Collect(q);
         EXPECT_EQ(r->lodLevel(), c.level);
-        ASSERT_EQ(q.Size(), c.parts);
-        EXPECT_EQ(q.Items()[0].mesh, c.level == 0 ? nearBox.get() : farBox.get());
+        std::vector<DrawItem> drawn;
+        q.ExpandBodies(drawn);
+        ASSERT_EQ(drawn.size(), c.parts);
+        EXPECT_EQ(drawn[0].mesh, c.level == 0 ? nearBox.get() : farBox.get());
     }
     // No camera this frame (tools, a scene without one): the near meshes.
     man->transform()->SetPosition({0, 0, 100});
@@ -98,7 +105,9 @@ TEST_F(RenderComponents, BonePartsDrawTheirFarMeshesBeyondTheLodDistance) {
     q.ClearLodOrigin();
     r->Collect(q);
     EXPECT_EQ(r->lodLevel(), 0);
-    EXPECT_EQ(q.Size(), 2u);
+    std::vector<DrawItem> drawn;
+    q.ExpandBodies(drawn);
+    EXPECT_EQ(drawn.size(), 2u);
 }
 
 TEST_F(RenderComponents, ParticlesPlayStopAndEndOnTheirOwn) {

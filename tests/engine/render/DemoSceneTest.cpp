@@ -110,7 +110,7 @@ TEST_F(DemoScene, NullBackendRunsTheSameSceneHeadless) {
     Step(5);
     const FrameStats& s = system_->stats();
     EXPECT_EQ(s.cameras, 1u);
-    EXPECT_GE(s.submitted, 200u * 3); // body, head and shadow per man
+    EXPECT_GE(s.submitted, 200u * 2); // per man: one body (its parts merged into one instance) and a shadow
     EXPECT_GT(s.visible, 300u);
     EXPECT_GT(s.drawCalls, 3u);
     EXPECT_LE(s.drawCalls, 20u);

@@ -149,6 +149,79 @@ TEST(GLBackend, BuiltinShadersAlsoCompileAsGlslEs) {
         }
         EXPECT_EQ(err, "") << name;
     }
+    // Bodies draw with the skinned form of the lit and unlit shaders.
+    for (const char* name : {"lit", "unlit"}) {
+        EXPECT_EQ(backend->CheckEsCompatibility(*RenderAssets::Instance().GetShader(name), true), "") << name;
+    }
+}
+
+// A body skinned on the GPU lands on the same pixels as its parts drawn one by one: two boxes on
+// two bones (one turned, one scaled), a gear piece with its own colour, and more bodies, lit and
+// unlit, whose palettes come later in the frame's bone texture.
+TEST(GLBackend, SkinnedBodiesDrawWhereTheirRigidPartsWould) {
+    ROOKMARCH_REQUIRE_GL(gl, 96, 96);
+    MeshPtr box = Primitives::Box();
+    MaterialPtr skin = Colored(Color(0.9f, 0.5f, 0.2f, 1));
+    MaterialPtr lit = std::make_shared<Material>("lit", RenderAssets::Instance().GetShader("lit"));
+    lit->SetColor(Color(0.3f, 0.6f, 0.9f, 1));
+    MaterialPtr gear = Colored(Color(0.1f, 0.9f, 0.3f, 1));
+    const std::vector<BodyPiece> pieces = {
+        {box, 0, glm::translate(glm::mat4(1.0f), {0, 0.5f, 0}), nullptr},
+        {box, 1, glm::scale(glm::mat4(1.0f), {0.5f, 1.5f, 0.5f}), nullptr},
+        {box, -1, glm::translate(glm::mat4(1.0f), {0, -1.2f, 0}), gear},
+    };
+    MeshBounds bounds;
+    bounds.radius = 4.0f;
+    const BodyShapePtr shape = BodyShape::Get(pieces, bounds);
+    const glm::mat4 bones[2] = {glm::translate(glm::mat4(1.0f), {-0.8f, 0.3f, 0}),
+                                glm::rotate(glm::translate(glm::mat4(1.0f), {0.9f, 0, 0}), 0.6f, glm::vec3(0, 0, 1))};
+    const glm::mat4 roots[3] = {glm::translate(glm::mat4(1.0f), {-1.6f, 0, 0}),
+                                glm::rotate(glm::translate(glm::mat4(1.0f), {1.8f, 0.5f, 0}), 0.4f, glm::vec3(0, 1, 0)),
+                                glm::translate(glm::mat4(1.0f), {0.2f, 2.4f, 1.0f})};
+    const Material* bodyMaterials[3] = {skin.get(), lit.get(), skin.get()};
+
+    CameraView cam = CameraView::Perspective({0, 0, -10}, glm::quat(1, 0, 0, 0), 40.0f, 1.0f, 0.1f, 100.0f);
+    cam.background = {0, 0, 0, 1};
+    SceneLighting light;
+    light.fog = false;
+    auto draw = [&](const RenderQueue& q) {
+        gl->BeginFrame();
+        gl->DrawView(q, cam, light);
+        gl->EndFrame();
+        Image img;
+        std::string err;
+        EXPECT_TRUE(gl->ReadPixels(img, err)) << err;
+        return img;
+    };
+
+    RenderQueue skinned;
+    for (int b = 0; b < 3; ++b) {
+        // Each body its own pose, so one that read another's bones would be seen.
+        const uint32_t first = skinned.AddBones(2);
+        skinned.Bone(first)[0] = glm::translate(glm::mat4(1.0f), {0, 0.6f * static_cast<float>(b), 0}) * bones[0];
+        skinned.Bone(first)[1] = bones[b % 2 == 0 ? 1 : 0];
+        skinned.AddBody(shape.get(), bodyMaterials[b], roots[b], first);
+    }
+    RenderQueue rigid;
+    std::vector<DrawItem> parts;
+    skinned.ExpandBodies(parts);
+    ASSERT_EQ(parts.size(), 9u);
+    for (const DrawItem& d : parts) rigid.Add(d.mesh, d.material, d.model);
+
+    const Image a = draw(skinned);
+    EXPECT_TRUE(gl->FatalError().empty()) << gl->FatalError();
+    EXPECT_EQ(gl->Stats().drawCalls, 4u) << "two body materials, each its body section and its gear";
+    const Image b = draw(rigid);
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    int lit_ = 0, off = 0;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const glm::vec3 pa = PixelAt(a, x, y), pb = PixelAt(b, x, y);
+            lit_ += glm::length(pb) > 0.05f ? 1 : 0;
+            off += glm::length(pa - pb) > 0.03f ? 1 : 0;
+        }
+    EXPECT_GT(lit_, 400) << "the bodies are in the picture";
+    EXPECT_LE(off, 4) << "pixels that differ (edge rounding at most)";
 }
 
 TEST(GLBackend, MissingShaderFileFailsCreationWithItsName) {
