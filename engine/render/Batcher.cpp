@@ -131,7 +131,7 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
     m_batches.clear();
     m_instances.clear();
     std::fill(m_table.begin(), m_table.end(), -1);
-    m_bones = &queue.Bones();
+    m_queue = &queue;
 
     const Frustum frustum = Frustum::FromMatrix(camera.viewProjection);
     const glm::vec3 forward = camera.Forward();

@@ -40,8 +40,8 @@ public:
 
     const std::vector<Batch>& Batches() const { return m_batches; }
     const std::vector<InstanceData>& Instances() const { return m_instances; }
-    // The frame's bone palette the skinned batches index (the queue's).
-    const std::vector<glm::mat4>& Bones() const { return *m_bones; }
+    // The frame's bone palette the skinned batches index (the queue's: shared, then its own).
+    const RenderQueue& Queue() const { return *m_queue; }
 
 private:
     struct SortEntry {
@@ -71,8 +71,8 @@ private:
     std::vector<Batch> m_batches;
     std::vector<InstanceData> m_instances;
     std::vector<const BodyItem*> m_run;   // bodies of one group, while emitting
-    const std::vector<glm::mat4>* m_bones = &m_noBones;
-    std::vector<glm::mat4> m_noBones;
+    const RenderQueue* m_queue = &m_noQueue;
+    RenderQueue m_noQueue;
 };
 
 // Six planes (inside where dot(n, p) + d >= 0) from a view-projection matrix.

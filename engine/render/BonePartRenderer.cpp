@@ -1,5 +1,7 @@
 #include "engine/render/BonePartRenderer.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/Skeleton.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
@@ -60,26 +62,41 @@ void BonePartRenderer::Rebind() {
 
 void BonePartRenderer::Bind() {
     bones_.clear();
-    std::vector<Transform*> found;
+    animator_.Reset();
+    // The animator's palettes when they place every part's bone.
+    Animator* animator = gameObject()->GetComponent<Animator>();
+    Skeleton* skeleton = gameObject()->GetComponent<Skeleton>();
+    bool palette = animator != nullptr && skeleton != nullptr;
+    for (size_t i = 0; palette && i < parts.size(); ++i) {
+        palette = parts[i].bone.empty() || animator->BoneIndex(parts[i].bone) >= 0;
+    }
+    if (palette) {
+        animator_ = Ref<Animator>(animator);
+        for (int b = 0; b < skeleton->boneCount(); ++b) bones_.emplace_back(skeleton->bone(b));
+    }
+
     std::vector<BodyPiece> nearPieces, farPieces;
     nearPieces.reserve(parts.size());
     farPieces.reserve(parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
         const BonePart& p = parts[i];
-        Transform* bone = p.bone.empty() ? transform() : FindByName(transform(), p.bone);
-        if (bone == nullptr) {
-            Log::Warn("{}: BonePartRenderer part {} names bone \"{}\", which is not under it; drawn at the object",
-                      gameObject()->name(), i, p.bone);
-            bone = transform();
-        }
         int slot = -1;
-        if (bone != transform()) {
-            for (size_t b = 0; b < found.size() && slot < 0; ++b)
-                if (found[b] == bone) slot = static_cast<int>(b);
-            if (slot < 0) {
-                slot = static_cast<int>(found.size());
-                found.push_back(bone);
-                bones_.emplace_back(bone);
+        if (palette) {
+            slot = p.bone.empty() ? -1 : animator->BoneIndex(p.bone);
+        } else {
+            Transform* bone = p.bone.empty() ? transform() : FindByName(transform(), p.bone);
+            if (bone == nullptr) {
+                Log::Warn("{}: BonePartRenderer part {} names bone \"{}\", which is not under it; drawn at the object",
+                          gameObject()->name(), i, p.bone);
+                bone = transform();
+            }
+            if (bone != transform()) {
+                for (size_t b = 0; b < bones_.size() && slot < 0; ++b)
+                    if (bones_[b].Get() == bone) slot = static_cast<int>(b);
+                if (slot < 0) {
+                    slot = static_cast<int>(bones_.size());
+                    bones_.emplace_back(bone);
+                }
             }
         }
         const Mat4 offset = math::TRS(p.position, math::Euler(p.rotation), p.scale);
@@ -89,12 +106,10 @@ void BonePartRenderer::Bind() {
 
     // Culling sphere: the pose the body holds now, grown so every other pose stays inside
     // (arms raised for a swing, a leg out in a stride).
-    const Mat4 toRoot = transform()->worldToLocalMatrix();
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (const BodyPiece& piece : nearPieces) {
         if (!piece.mesh) continue;
-        const Mat4 m = piece.bone >= 0 ? toRoot * found[static_cast<size_t>(piece.bone)]->localToWorldMatrix() * piece.offset
-                                       : piece.offset;
+        const Mat4 m = piece.bone >= 0 ? BoneToRoot(static_cast<uint32_t>(piece.bone)) * piece.offset : piece.offset;
         for (const Vertex& v : piece.mesh->Vertices()) {
             const glm::vec3 q = glm::vec3(m * glm::vec4(v.position, 1.0f));
             lo = glm::min(lo, q);
@@ -111,6 +126,16 @@ void BonePartRenderer::Bind() {
     shapes_[1] = BodyShape::Get(farPieces, bounds);
     boundParts_ = parts.size();
     bindDirty_ = false;
+}
+
+Mat4 BonePartRenderer::BoneToRoot(uint32_t slot) const {
+    if (const Animator* a = animator_.Get()) {
+        const PoseView pose = a->pose();
+        if (slot < pose.boneCount) return pose.bones[slot];
+    }
+    const Transform* bone = slot < bones_.size() ? bones_[slot].Get() : nullptr;
+    return bone != nullptr ? math::AffineMul(AffineInverse(transform()->localToWorldMatrix()), bone->localToWorldMatrix())
+                           : Mat4(1.0f);
 }
 
 void BonePartRenderer::Collect(RenderQueue& queue) {
@@ -134,7 +159,17 @@ void BonePartRenderer::Collect(RenderQueue& queue) {
     if (shape->Sections().empty()) {
         return;
     }
-    // Bones in the root's space: the palette the GPU skins with.
+    // This frame's palette from the animator, as it is: nothing to copy.
+    if (const Animator* a = animator_.Get()) {
+        const PoseView pose = a->pose();
+        const uint32_t shared = pose.boneCount >= shape->BoneCount() ? queue.SharedIndex(pose.bones) : UINT32_MAX;
+        if (shared != UINT32_MAX) {
+            queue.AddBody(shape, m, root, shared);
+            return;
+        }
+    }
+    // Otherwise (no palette, or the animator did not pose this frame) the bone transforms, in the
+    // root's space.
     const Mat4 toRoot = AffineInverse(root);
     const uint32_t count = static_cast<uint32_t>(bones_.size());
     const uint32_t first = queue.AddBones(count);

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class Animator;
+
 // One rigid piece of a character: a mesh that moves with a bone.
 struct BonePart {
     std::string bone;           // name of a Transform under the renderer's object; "" = the object itself
@@ -49,8 +51,14 @@ public:
 
 private:
     void Bind();
+    Mat4 BoneToRoot(uint32_t slot) const;
 
-    std::vector<Ref<Transform>> bones_;  // the body's palette: every bone a part hangs on, in part order
+    // The animator whose palettes pose the body (bones in skeleton order), when every part's bone
+    // is one of its skeleton's; otherwise the body poses itself from its bone transforms.
+    Ref<Animator> animator_;
+    // The body's bone transforms by palette slot: the skeleton's bones, or without an animator's
+    // palette every bone a part hangs on, in part order.
+    std::vector<Ref<Transform>> bones_;
     BodyShapePtr shapes_[2];
     size_t boundParts_ = 0;
     bool bindDirty_ = true;

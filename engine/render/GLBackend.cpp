@@ -25,7 +25,7 @@ constexpr GLuint kBone = 8;     // skinned meshes: the vertex's bone slot
 constexpr GLuint kBoneBase = 9; // per instance: the body's first bone in the palette
 
 // The bone palette texture: as the shaders' BoneMatrix reads it.
-constexpr int kBonesPerRow = 256;
+constexpr int kBonesPerRow = static_cast<int>(RenderQueue::kBoneRow);
 constexpr GLint kBoneUnit = 7;
 
 uint64_t ProgramKey(const Shader& shader, bool skinned) {
@@ -424,13 +424,15 @@ void GLBackend::ApplyMaterial(GpuProgram& program, const Material& material) {
     }
 }
 
-void GLBackend::UploadBones(const std::vector<glm::mat4>& bones) {
+void GLBackend::UploadBones(const RenderQueue& queue) {
     // Once a frame: every camera's view reads the same palette.
-    if (m_bonesFrame == m_frame || bones.empty()) {
+    const uint32_t shared = queue.SharedBoneCount();
+    const uint32_t own = static_cast<uint32_t>(queue.Bones().size());
+    if (m_bonesFrame == m_frame || (shared == 0 && own == 0)) {
         return;
     }
     m_bonesFrame = m_frame;
-    const int count = static_cast<int>(bones.size());
+    const int count = static_cast<int>(own > 0 ? queue.OwnBonesBase() + own : shared);
     const int rows = (count + kBonesPerRow - 1) / kBonesPerRow;
     glActiveTexture(GL_TEXTURE0 + kBoneUnit);
     if (m_boneTexture == 0) {
@@ -449,16 +451,26 @@ void GLBackend::UploadBones(const std::vector<glm::mat4>& bones) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBonesPerRow * 4, m_boneRows, 0, GL_RGBA, GL_FLOAT, nullptr);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    UploadBoneRows(queue.SharedBones(), 0, static_cast<int>(shared));
+    UploadBoneRows(queue.Bones().data(), static_cast<int>(queue.OwnBonesBase()), static_cast<int>(own));
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GLBackend::UploadBoneRows(const glm::mat4* bones, int first, int count) {
+    // `first` starts a row (the queue keeps its own bones row-aligned).
+    if (count <= 0 || bones == nullptr) {
+        return;
+    }
+    const int row = first / kBonesPerRow;
     const int fullRows = count / kBonesPerRow;
     if (fullRows > 0) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBonesPerRow * 4, fullRows, GL_RGBA, GL_FLOAT, bones.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, kBonesPerRow * 4, fullRows, GL_RGBA, GL_FLOAT, bones);
     }
     const int rest = count - fullRows * kBonesPerRow;
     if (rest > 0) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, fullRows, rest * 4, 1, GL_RGBA, GL_FLOAT,
-                        bones.data() + static_cast<size_t>(fullRows) * kBonesPerRow);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row + fullRows, rest * 4, 1, GL_RGBA, GL_FLOAT,
+                        bones + static_cast<size_t>(fullRows) * kBonesPerRow);
     }
-    glActiveTexture(GL_TEXTURE0);
 }
 
 void GLBackend::OnBeginFrame() {
@@ -512,7 +524,7 @@ void GLBackend::SubmitView(const Batcher& batches, const CameraView& camera, con
     const float fogDensity = lighting.fog ? lighting.fogDensity : 0.0f;
     const glm::vec3 sun = glm::normalize(lighting.sunDirection);
     const glm::vec3 sunColor = lighting.sunColor * lighting.sunIntensity;
-    UploadBones(batches.Bones());
+    UploadBones(batches.Queue());
     const Shader* lastShader = nullptr;
     bool lastSkinned = false;
     GpuProgram* program = nullptr;

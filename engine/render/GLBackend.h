@@ -75,7 +75,8 @@ private:
     GpuProgram& ProgramFor(const Shader& shader, bool skinned = false);
     std::string LoadProgram(const Shader& shader, bool skinned, GpuProgram& program);
     std::string Build(const Shader& shader, bool es, bool skinned, unsigned& program);
-    void UploadBones(const std::vector<glm::mat4>& bones);
+    void UploadBones(const RenderQueue& queue);
+    void UploadBoneRows(const glm::mat4* bones, int first, int count);
     void ApplyMaterial(GpuProgram& program, const Material& material);
     void CreateTargets(glm::ivec2 size);
     void DestroyTargets();

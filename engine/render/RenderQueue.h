@@ -38,6 +38,9 @@ public:
         m_items.clear();
         m_bodies.clear();
         m_bones.clear();
+        m_shared = nullptr;
+        m_sharedCount = 0;
+        m_ownBase = 0;
     }
     void Add(const Mesh* mesh, const Material* material, const glm::mat4& model, const glm::vec4& tint = glm::vec4(1.0f)) {
         m_items.push_back({mesh, material, model, tint});
@@ -46,14 +49,36 @@ public:
     size_t Size() const { return m_items.size(); }
     void Reserve(size_t n) { m_items.reserve(n); }
 
-    // Room for `count` bone matrices of one body; returns the first one's index. The pointer from
-    // Bone() stays valid until the next AddBones.
+    // Bones: the frame's palette is the animation system's shared palettes (borrowed for the frame,
+    // set before any body is added) followed by the queue's own, from the next row of 256 bones on
+    // (bodies posed by their bone transforms). A body's firstBone indexes the whole.
+    static constexpr uint32_t kBoneRow = 256;
+    void SetSharedBones(const glm::mat4* bones, uint32_t count) {
+        m_shared = count > 0 ? bones : nullptr;
+        m_sharedCount = count;
+        m_ownBase = (count + kBoneRow - 1) / kBoneRow * kBoneRow;
+    }
+    // The palette index of a shared bone, or UINT32_MAX when `bone` is not in the shared palettes.
+    uint32_t SharedIndex(const glm::mat4* bone) const {
+        if (m_shared == nullptr || bone < m_shared || bone >= m_shared + m_sharedCount) return UINT32_MAX;
+        return static_cast<uint32_t>(bone - m_shared);
+    }
+    const glm::mat4* SharedBones() const { return m_shared; }
+    uint32_t SharedBoneCount() const { return m_sharedCount; }
+    // Where the queue's own bones start in the frame's palette.
+    uint32_t OwnBonesBase() const { return m_ownBase; }
+    // Room for `count` bone matrices of one body in the queue's own; returns the first one's
+    // palette index. The pointer from Bone() stays valid until the next AddBones.
     uint32_t AddBones(uint32_t count) {
         const uint32_t first = static_cast<uint32_t>(m_bones.size());
         m_bones.resize(m_bones.size() + count);
-        return first;
+        return m_ownBase + first;
     }
-    glm::mat4* Bone(uint32_t index) { return m_bones.data() + index; }
+    glm::mat4* Bone(uint32_t index) { return m_bones.data() + (index - m_ownBase); }
+    const glm::mat4& BoneAt(uint32_t index) const {
+        return index < m_ownBase ? m_shared[index] : m_bones[index - m_ownBase];
+    }
+    // The queue's own bones (from OwnBonesBase() on).
     const std::vector<glm::mat4>& Bones() const { return m_bones; }
     void AddBody(const BodyShape* shape, const Material* material, const glm::mat4& root, uint32_t firstBone) {
         m_bodies.push_back({shape, material, root, firstBone});
@@ -69,7 +94,7 @@ public:
         for (const BodyItem& b : m_bodies) {
             for (const BodyPiece& p : b.shape->Pieces()) {
                 if (!p.mesh) continue;
-                const glm::mat4 bone = p.bone >= 0 ? b.root * m_bones[b.firstBone + static_cast<uint32_t>(p.bone)] : b.root;
+                const glm::mat4 bone = p.bone >= 0 ? b.root * BoneAt(b.firstBone + static_cast<uint32_t>(p.bone)) : b.root;
                 out.push_back({p.mesh.get(), p.material ? p.material.get() : b.material, bone * p.offset, glm::vec4(1.0f)});
             }
         }
@@ -89,6 +114,9 @@ private:
     std::vector<DrawItem> m_items;
     std::vector<BodyItem> m_bodies;
     std::vector<glm::mat4> m_bones;
+    const glm::mat4* m_shared = nullptr;
+    uint32_t m_sharedCount = 0;
+    uint32_t m_ownBase = 0;
     glm::vec3 m_lodOrigin{0.0f};
     bool m_hasLodOrigin = false;
 };

@@ -1,5 +1,6 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -92,6 +93,9 @@ void RenderSystem::Render() {
         ParticleSystem::SetBillboardRotation(mainCamera->transform()->rotation());
         queue_.Clear();
         queue_.SetLodOrigin(mainCamera->transform()->position());
+        // Bodies skin from the animators' palettes of this frame, uploaded as they are.
+        const PosePaletteStore& palettes = AnimationSystem::Palettes();
+        queue_.SetSharedBones(palettes.data(), static_cast<uint32_t>(palettes.matrixCount()));
         for (Renderer* r : Renderer::Active()) {
             r->Collect(queue_);
         }

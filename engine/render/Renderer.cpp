@@ -10,14 +10,35 @@ ENGINE_REGISTER_COMPONENT(Renderer, "engine.Renderer", Behaviour) {
 }
 
 namespace {
-std::vector<Renderer*>& ActiveList() {
-    static std::vector<Renderer*> list;
-    return list;
+
+// Enabled renderers in enable order. A disable only blanks its slot (a crowd's deaths each cost
+// O(1), not a shift of ~20,000 entries); the blanks are squeezed out, keeping the order, the next
+// time the list is read.
+struct ActiveRenderers {
+    std::vector<Renderer*> list;
+    size_t blanks = 0;
+};
+
+ActiveRenderers& ActiveList() {
+    static ActiveRenderers active;
+    return active;
 }
+
 } // namespace
 
 const std::vector<Renderer*>& Renderer::Active() {
-    return ActiveList();
+    ActiveRenderers& a = ActiveList();
+    if (a.blanks > 0) {
+        size_t out = 0;
+        for (Renderer* r : a.list) {
+            if (r == nullptr) continue;
+            r->activeIndex_ = static_cast<int>(out);
+            a.list[out++] = r;
+        }
+        a.list.resize(out);
+        a.blanks = 0;
+    }
+    return a.list;
 }
 
 void Renderer::SetSharedMaterial(MaterialPtr material) {
@@ -43,19 +64,17 @@ const Material* Renderer::DrawMaterial() const {
 
 void Renderer::OnEnable() {
     if (activeIndex_ < 0) {
-        activeIndex_ = static_cast<int>(ActiveList().size());
-        ActiveList().push_back(this);
+        ActiveRenderers& a = ActiveList();
+        activeIndex_ = static_cast<int>(a.list.size());
+        a.list.push_back(this);
     }
 }
 
 void Renderer::OnDisable() {
-    auto& list = ActiveList();
-    if (activeIndex_ >= 0 && activeIndex_ < static_cast<int>(list.size()) && list[activeIndex_] == this) {
-        // Keep enable order: later renderers move up one place.
-        list.erase(list.begin() + activeIndex_);
-        for (size_t i = static_cast<size_t>(activeIndex_); i < list.size(); ++i) {
-            list[i]->activeIndex_ = static_cast<int>(i);
-        }
+    ActiveRenderers& a = ActiveList();
+    if (activeIndex_ >= 0 && activeIndex_ < static_cast<int>(a.list.size()) && a.list[activeIndex_] == this) {
+        a.list[activeIndex_] = nullptr;
+        ++a.blanks;
     }
     activeIndex_ = -1;
 }

@@ -29,7 +29,8 @@ public:
     void OnDisable() override;
     ~Renderer() override;
 
-    // Enabled renderers on active objects, in the order they were enabled.
+    // Enabled renderers on active objects, in the order they were enabled. Enabling and disabling
+    // cost O(1); the first read after disables closes the gaps (one pass, order kept).
     static const std::vector<Renderer*>& Active();
 
     MaterialPtr sharedMaterial_; // serialized as "material"

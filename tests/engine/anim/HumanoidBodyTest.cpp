@@ -1,5 +1,6 @@
 #include "AnimTestUtil.h"
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/anim/HumanBodyBones.h"
 #include "engine/anim/SkeletonDescription.h"
 #include "engine/core/Transform.h"
@@ -118,6 +119,42 @@ TEST_F(HumanoidBodyTest, BodyKeepsToItsTriangleBudgetNearAndFar) {
         EXPECT_GE(drawn.size(), r->parts.size() - 1) << "at most the nose is left out";
         ASSERT_EQ(queue_.Bodies().size(), 1u);
         EXPECT_EQ(queue_.Bodies()[0].shape->TriangleCount(), triangles) << "the merged body draws just those";
+    }
+}
+
+// A posed body draws straight from its animator's palette of the frame (no bones copied), and
+// every part lands where the bone transforms put it.
+TEST_F(HumanoidBodyTest, BodySkinsFromItsAnimatorsPaletteWhereItsBonesAre) {
+    GameObject* body = Spawn();
+    auto* animator = body->GetComponent<Animator>();
+    animator->SetFloat("HorizontalSpeed", 1.0f);
+    StepBody(13);  // mid-stride, limbs well away from the rest pose
+    body->transform()->SetPositionAndRotation({3, 0, -2}, math::Euler({0, 40, 0}));
+    const PoseView pose = animator->pose();
+    ASSERT_FALSE(pose.empty());
+    const PosePaletteStore& store = AnimationSystem::Palettes();
+
+    std::vector<DrawItem> fromTransforms;
+    auto* r = body->GetComponent<BonePartRenderer>();
+    queue_.Clear();
+    r->Collect(queue_);  // no palettes handed in: the body poses itself from its bone transforms
+    queue_.ExpandBodies(fromTransforms);
+    EXPECT_EQ(queue_.Bones().size(), static_cast<size_t>(pose.boneCount));
+
+    queue_.Clear();
+    queue_.SetSharedBones(store.data(), static_cast<uint32_t>(store.matrixCount()));
+    r->Collect(queue_);
+    ASSERT_EQ(queue_.Bodies().size(), 1u);
+    EXPECT_TRUE(queue_.Bones().empty()) << "nothing copied";
+    EXPECT_EQ(queue_.Bodies()[0].firstBone, store.FirstBone(pose.paletteIndex));
+    std::vector<DrawItem> fromPalette;
+    queue_.ExpandBodies(fromPalette);
+    ASSERT_EQ(fromPalette.size(), fromTransforms.size());
+    ASSERT_EQ(fromPalette.size(), r->parts.size());
+    for (size_t i = 0; i < fromPalette.size(); ++i) {
+        SCOPED_TRACE(r->parts[i].bone);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_LT(glm::length(fromPalette[i].model[c] - fromTransforms[i].model[c]), 1e-4f);
     }
 }
 

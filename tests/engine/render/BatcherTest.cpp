@@ -199,7 +199,7 @@ TEST_F(BatcherTest, BodiesAreOneInstanceEachAndEverySectionDrawsThemAll) {
     EXPECT_FLOAT_EQ(inst[farGlass.firstInstance].model[3].z, 20.0f);
     EXPECT_FLOAT_EQ(inst[nearGlass.firstInstance].model[3].z, 15.0f);
     EXPECT_EQ(stats.triangles, 6u * shape->TriangleCount() + box->TriangleCount());
-    EXPECT_EQ(&batcher.Bones(), &q.Bones());
+    EXPECT_EQ(&batcher.Queue(), &q);
 }
 
 TEST(BodyShape, SamePiecesShareOneShapeAndVerticesCarryTheirBone) {

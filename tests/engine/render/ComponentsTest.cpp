@@ -47,6 +47,32 @@ TEST_F(RenderComponents, MaterialIsCopiedOnFirstUseAndSharedOtherwise) {
     EXPECT_NE(b->sharedMaterial(), own);
 }
 
+// Disabling is O(1) (the slot is blanked) and the list read next still holds every enabled
+// renderer once, in enable order; re-enabled ones go to the back, destroyed ones are gone.
+TEST_F(RenderComponents, ActiveRenderersKeepEnableOrderThroughDisablesAndDestroys) {
+    std::vector<MeshRenderer*> r;
+    for (int i = 0; i < 6; ++i) r.push_back(GameObject::Create("r")->AddComponent<MeshRenderer>());
+    auto active = [] {
+        std::vector<const Renderer*> out;
+        for (const Renderer* x : Renderer::Active()) out.push_back(x);
+        return out;
+    };
+    ASSERT_EQ(active(), (std::vector<const Renderer*>{r[0], r[1], r[2], r[3], r[4], r[5]}));
+    r[1]->SetEnabled(false);
+    r[3]->gameObject()->SetActive(false);
+    r[1]->SetEnabled(true);   // back in, at the end
+    r[4]->SetEnabled(false);
+    r[4]->SetEnabled(false);  // twice: one blank
+    EXPECT_EQ(active(), (std::vector<const Renderer*>{r[0], r[2], r[5], r[1]}));
+    r[0]->SetEnabled(false);
+    DestroyImmediate(r[5]->gameObject());
+    r[3]->gameObject()->SetActive(true);
+    EXPECT_EQ(active(), (std::vector<const Renderer*>{r[2], r[1], r[3]}));
+    r[2]->SetEnabled(false);  // the positions found after the squeeze stay right
+    r[3]->SetEnabled(false);
+    EXPECT_EQ(active(), (std::vector<const Renderer*>{r[1]}));
+}
+
 TEST_F(RenderComponents, BonePartsMoveWithTheirBones) {
     GameObject* man = GameObject::Create("man");
     GameObject* arm = GameObject::Create("LeftArm", man->transform());
