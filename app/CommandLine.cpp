@@ -61,7 +61,7 @@ std::optional<std::string> ReadFrameTime(const std::string& text, float& out) {
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     CLI::App cli{"Rookmarch: lead a crowd of fighters down the track and storm the castle."};
     std::string window, seed, fixedDt, autoplay, maxFrames, atFrame, level;
-    cli.add_flag("--headless", o.headless, "No window and no sound: null renderer and null audio");
+    cli.add_flag("--headless", o.headless, "No window and no sound: null renderer and null audio (--record-audio still records)");
     cli.add_option("--data-dir", o.dataDir, "Where progress is kept (default $XDG_DATA_HOME/rookmarch or ~/.local/share/rookmarch)");
     cli.add_option("--assets", o.assets, "The asset folder (default: assets/ beside the program or in the source tree)");
     cli.add_option("--seed", seed, "Seed of the random generator, 0 to 18446744073709551615 (default: from the clock)")
@@ -91,6 +91,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     cli.add_flag("--hold-finger", o.holdFinger, "Hold a finger on the screen centre from the second frame on, once the scene is up (screenshots, bots)");
     cli.add_option("--record-input", o.recordInput, "Write the seed, frame time and pointer input of every frame to FILE");
     cli.add_option("--replay", o.replay, "Play back a session recorded with --record-input (its seed, frame time and input)");
+    cli.add_option("--record-audio", o.recordAudio,
+                   "Write what the game plays to FILE, a 16-bit stereo wave at 44.1 kHz (also with --headless)")
+        ->type_name("FILE");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

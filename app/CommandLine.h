@@ -28,6 +28,7 @@ struct Options {
     bool holdFinger = false;  // a finger held down at the screen centre from the first frame
     std::string recordInput;  // write the pointer input of every frame here
     std::string replay;       // play a recorded session back from here
+    std::string recordAudio;  // write what the game plays to this wave file
 };
 
 // --autoplay runs at most (a long soak is a few thousand).

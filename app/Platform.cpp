@@ -2,7 +2,11 @@
 
 #include "app/InputScript.h"
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSettings.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/audio/WaveFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Log.h"
@@ -114,7 +118,42 @@ struct Platform::State {
     std::unique_ptr<engine::EngineSystem> pump;  // the window's events: SDL's, or the page's
     std::unique_ptr<engine::EventSystem> events;
     std::unique_ptr<engine::RenderSystem> render;
+    std::shared_ptr<engine::WaveWriter> recording;  // --record-audio; the audio backend writes into it
 };
+
+namespace {
+// --record-audio: the game's sound goes to a loopback mixer and from there into the file.
+int StartRecording(const std::string& path, std::shared_ptr<engine::WaveWriter>& out) {
+    const engine::AudioSettings settings;
+    std::string error;
+    auto backend = engine::RecordingAudioBackend::Open(settings.voices, &error);
+    if (!backend) {
+        std::fprintf(stderr, "rookmarch: --record-audio: %s, so nothing can be recorded\n", error.c_str());
+        return 1;
+    }
+    auto writer = std::make_shared<engine::WaveWriter>();
+    if (!writer->Open(path, 2, engine::AudioClip::kSampleRate, error)) {
+        std::fprintf(stderr, "rookmarch: --record-audio: %s\n", error.c_str());
+        return 2;
+    }
+    backend->RecordInto(writer);
+    engine::Log::Info("audio: recording what the game plays to '{}'", path);
+    engine::AudioSystem::Install(std::make_unique<engine::AudioDevice>(std::move(backend), settings));
+    out = std::move(writer);
+    return 0;
+}
+
+// Finishes the file; non-zero (message printed) when some of it could not be written.
+int FinishRecording(std::shared_ptr<engine::WaveWriter>& recording) {
+    if (!recording) return 0;
+    std::string error;
+    const bool ok = recording->Close(error);
+    recording.reset();
+    if (ok) return 0;
+    std::fprintf(stderr, "rookmarch: --record-audio: %s\n", error.c_str());
+    return 1;
+}
+}  // namespace
 
 Platform::Platform() : state_(std::make_unique<State>()) {}
 Platform::~Platform() { Stop(); }
@@ -165,7 +204,8 @@ int Platform::Start(const Options& options, const std::string& assets) {
     // The web page hears every moment (its tests wait for "menu" and "run").
     s.pageMomentListener = engine::Moments::AddListener([](std::string_view name) { engine::PostPageEvent("moment", name); });
 
-    engine::AudioSystem::Install(options.headless);
+    if (options.recordAudio.empty()) engine::AudioSystem::Install(options.headless);
+    else if (const int rc = StartRecording(options.recordAudio, s.recording); rc != 0) return rc;
 
     s.render = std::make_unique<engine::RenderSystem>(std::move(renderer.backend));
     s.render->drawOnlyScreenshots = !options.screenshot.empty();
@@ -204,6 +244,7 @@ int Platform::AfterFrame() {
 
 int Platform::AtExit() {
     State& s = *state_;
+    if (const int rc = FinishRecording(s.recording); rc != 0) return rc;
     if (!s.options.screenshotOn.empty() && s.render && !s.render->screenshotTaken()) {
         std::fprintf(stderr, "rookmarch: the moment \"%s\" never came, so no screenshot was taken\n",
                      s.options.screenshotOn.c_str());
@@ -222,6 +263,7 @@ bool Platform::PacedByDisplay() const { return state_->render && !state_->option
 
 void Platform::Stop() {
     State& s = *state_;
+    FinishRecording(s.recording);  // a session that failed keeps what it recorded
     engine::Engine& engine = engine::Engine::Get();
     if (s.render) engine.RemoveSystem(s.render.get());
     if (s.events) engine.RemoveSystem(s.events.get());

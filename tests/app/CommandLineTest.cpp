@@ -2,10 +2,14 @@
 // than wrapping it into another game or waiting for something that never comes.
 #include "GameProcess.h"
 
+#include "engine/audio/WaveFile.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -58,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"negative_level", "--level -1", "--level: expected a whole number from 0"},
         Refusal{"unknown_moment", "--fixed-dt 0.02 --screenshot x.png --screenshot-on nosuchmoment",
                 "--screenshot-on: no moment 'nosuchmoment'; the moments are loading, menu,"},
+        Refusal{"audio_into_missing_folder", "--fixed-dt 0.02 --record-audio /no/such/folder/session.wav",
+                "--record-audio: cannot write '/no/such/folder/session.wav'"},
+        Refusal{"audio_into_a_folder", "--fixed-dt 0.02 --record-audio /", "--record-audio: cannot write '/'"},
         Refusal{"script_unknown_moment", "--fixed-dt 0.02 --input-script SCRIPT",
                 "script.txt:3: wait: no moment 'nosuchmoment'; the moments are loading, menu,"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -86,6 +93,30 @@ TEST(ScreenshotFrameTest, ASessionEndingBeforeItsFrameFailsSayingSo) {
     EXPECT_NE(run.out.find("the game ended at frame 5, before frame 50, so no screenshot was taken"), std::string::npos)
         << run.out;
     EXPECT_FALSE(fs::exists(picture));
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+// --record-audio writes what a headless session plays: exactly its frames' time, the tune from
+// the loading screen on, nothing clipped.
+TEST(RecordAudioTest, AHeadlessSessionIsWrittenToAWaveFile) {
+    const fs::path work = fs::temp_directory_path() / ("rookmarch_cli_audio_" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    const std::string file = (work / "session.wav").string();
+    const apptest::GameRun run = apptest::RunGame(work, "--max-frames 250 --fixed-dt 0.02 --record-audio " + file, "", 240);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    if (run.out.find("nothing can be recorded") != std::string::npos) GTEST_SKIP() << run.out;
+    engine::WaveData wave;
+    ASSERT_TRUE(engine::ReadWaveFile(file, wave)) << "not a finished wave file";
+    EXPECT_EQ(wave.channels, 2);
+    EXPECT_EQ(wave.sampleRate, 44100);
+    EXPECT_EQ(wave.samples.size(), 2u * 250 * 882) << "250 frames of 0.02 s";
+    float early = 0, peak = 0;
+    for (size_t i = 0; i < wave.samples.size(); ++i) {
+        peak = std::max(peak, std::abs(wave.samples[i]));
+        if (i < 2 * 44100) early = std::max(early, std::abs(wave.samples[i]));
+    }
+    EXPECT_GT(early, 0.02f) << "the music plays on the loading screen";
+    EXPECT_LT(peak, 0.99f);
     if (!HasFailure()) fs::remove_all(work);
 }
 

@@ -98,3 +98,51 @@ TEST(OpenALLoopback, VoiceStartedAtAnOffsetPlaysOnlyTheRest) {
 
 }  // namespace
 }  // namespace engine
+
+#include "engine/audio/RecordingAudioBackend.h"
+
+namespace engine {
+namespace {
+
+// A recording holds exactly the frames' time (the fraction of a sample carried over), and each
+// sound where the frame that started it falls.
+TEST(RecordingAudioBackend, WritesExactlyTheFramesTimeWithEachSoundInPlace) {
+    std::string whyNot;
+    auto backend = RecordingAudioBackend::Open(8, &whyNot);
+    if (!backend) GTEST_SKIP() << whyNot;
+    const auto path = std::filesystem::temp_directory_path() / "rookmarch_recording.wav";
+    auto writer = std::make_shared<WaveWriter>();
+    ASSERT_TRUE(writer->Open(path.string(), 2, AudioClip::kSampleRate, whyNot)) << whyNot;
+    backend->RecordInto(writer);
+    AudioDevice device(std::move(backend));
+
+    std::vector<float> tone(size_t(0.1 * AudioClip::kSampleRate));
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * float(std::sin(double(i) * 0.07));
+    const AudioSourceId s = device.CreateSource();
+    device.SetClip(s, std::make_shared<const AudioClip>("tone", tone));
+    for (int frame = 0; frame < 60; ++frame) {  // a second at 60 frames a second
+        if (frame == 30) device.Play(s);
+        device.Update(1.0f / 60.0f);
+    }
+    EXPECT_NEAR(double(writer->frames()), AudioClip::kSampleRate, 1.0);
+    ASSERT_TRUE(writer->Close(whyNot)) << whyNot;
+    device.Update(1.0f / 60.0f);  // mixed after the file was closed: dropped
+
+    WaveData wave;
+    ASSERT_TRUE(ReadWaveFile(path.string(), wave));
+    std::filesystem::remove(path);
+    EXPECT_EQ(wave.channels, 2);
+    EXPECT_EQ(wave.sampleRate, AudioClip::kSampleRate);
+    size_t first = 0, last = 0;
+    for (size_t i = 0; i < wave.samples.size(); ++i) {
+        if (std::abs(wave.samples[i]) < 1e-3f) continue;
+        if (!first) first = i / 2;
+        last = i / 2;
+    }
+    // Started in frame 30, so heard from its mix on: 0.5 s in, for the tone's 0.1 s.
+    EXPECT_NEAR(double(first), 0.5 * AudioClip::kSampleRate, 0.002 * AudioClip::kSampleRate);
+    EXPECT_NEAR(double(last - first), 0.1 * AudioClip::kSampleRate, 0.002 * AudioClip::kSampleRate);
+}
+
+}  // namespace
+}  // namespace engine
