@@ -221,11 +221,25 @@ std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& d, const st
         glm::vec4 a(1.0f);
         glm::vec4 b(0.2f, 0.2f, 0.2f, 1.0f);
         TwoColors(d, a, b);
-        const int cells = static_cast<int>(IntField(d, "cells", 8, 1, 4096));
+        // "cells": one count for both directions, or [across the width, down the height], so a
+        // long floor slab can keep square cells.
+        int cellsX = 8;
+        int cellsY = 8;
+        if (d.contains("cells") && d["cells"].is_array()) {
+            const auto& c = d["cells"];
+            if (c.size() != 2 || !c[0].is_number_integer() || !c[1].is_number_integer() || c[0].get<int64_t>() < 1 ||
+                c[1].get<int64_t>() < 1 || c[0].get<int64_t>() > 4096 || c[1].get<int64_t>() > 4096) {
+                throw std::runtime_error("field \"cells\" must be a count or [across, down], each 1..4096");
+            }
+            cellsX = c[0].get<int>();
+            cellsY = c[1].get<int>();
+        } else {
+            cellsX = cellsY = static_cast<int>(IntField(d, "cells", 8, 1, 4096));
+        }
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                int cx = x * cells / w;
-                int cy = y * cells / h;
+                int cx = x * cellsX / w;
+                int cy = y * cellsY / h;
                 Put(img, x, y, (cx + cy) % 2 == 0 ? a : b);
             }
         }

@@ -18,6 +18,11 @@ TEST(Textures, ProceduralKindsDrawWhatTheySay) {
     EXPECT_EQ(checker->Sample(0, 0), glm::vec4(1, 0, 0, 1));
     EXPECT_EQ(checker->Sample(5, 0), glm::vec4(0, 0, 1, 1));
     EXPECT_EQ(checker->Sample(5, 5), glm::vec4(1, 0, 0, 1));
+    auto oblong = MakeProceduralTexture(
+        {{"type", "checker"}, {"size", {8, 8}}, {"cells", {4, 1}}, {"colors", {{1, 0, 0, 1}, {0, 0, 1, 1}}}}, "c");
+    EXPECT_EQ(oblong->Sample(2, 0), glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(oblong->Sample(2, 7), glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(oblong->Sample(4, 7), glm::vec4(1, 0, 0, 1));
 
     auto grad = MakeProceduralTexture({{"type", "gradient"}, {"size", {2, 5}}, {"from", {0, 0, 0}}, {"to", {1, 1, 1}}}, "g");
     EXPECT_EQ(grad->Sample(0, 0), glm::vec4(0, 0, 0, 1));
