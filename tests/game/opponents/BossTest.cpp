@@ -107,6 +107,52 @@ TEST_F(BossTest, ArmorLeftByALostAttemptCarriesOverToTheNextAttemptAndARestart) 
     EXPECT_EQ(boss->armor, DataManager::GetDefendBoss(data->GetCurrentLevelBossConfig().front().level_boss));
 }
 
+// The bar shows a hit at once and a lighter drain behind the fill runs down to it smoothly after a
+// moment: it never jumps, never shows less than the fill, and a bar shown afresh has no drain.
+TEST_F(BossTest, TheBarDrainsSmoothlyDownToTheFillAfterEachHit) {
+    BossController* boss = LoadBoss(kBrute);
+    ASSERT_NE(boss, nullptr);
+    boss->canvasbar->SetActive(true);
+    engine::Transform* drainAt = boss->canvasbar->transform()->Find("Panel/Drain");
+    ASSERT_NE(drainAt, nullptr);
+    const engine::UiImage* drain = drainAt->gameObject()->GetComponent<engine::UiImage>();
+    const engine::UiImage* fill = boss->healthBar.Get();
+    ASSERT_NE(drain, nullptr);
+    Step();
+    EXPECT_FLOAT_EQ(drain->fillAmount, fill->fillAmount);  // whole: nothing to drain
+
+    const float before = fill->fillAmount;
+    boss->ReceiveDamage(boss->maxArmor / 4);
+    const float after = fill->fillAmount;
+    EXPECT_NEAR(after, before - 0.25f, 0.01f);  // the fill shows the hit at once
+    float last = drain->fillAmount;
+    int frames = 0;
+    bool moved = false;
+    while (drain->fillAmount > after && frames < 180) {
+        Step();
+        ++frames;
+        EXPECT_GE(drain->fillAmount, after);
+        EXPECT_LE(drain->fillAmount, last);
+        EXPECT_LT(last - drain->fillAmount, 0.02f) << "the drain jumped at frame " << frames;
+        if (frames <= 10) {
+            EXPECT_FLOAT_EQ(drain->fillAmount, before) << "no hold after the hit";
+        }
+        moved = moved || drain->fillAmount < last;
+        last = drain->fillAmount;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_FLOAT_EQ(drain->fillAmount, after) << "still draining after " << frames << " frames";
+    EXPECT_GT(frames, 20);   // it took its time...
+    EXPECT_LT(frames, 120);  // ...but not long
+
+    // Hidden and shown again, as a new attempt shows it, the bar starts without a drain.
+    boss->ReceiveDamage(boss->maxArmor / 4);
+    boss->canvasbar->SetActive(false);
+    boss->canvasbar->SetActive(true);
+    Step();
+    EXPECT_FLOAT_EQ(drain->fillAmount, fill->fillAmount);
+}
+
 TEST_F(BossTest, HammerStrikeHurtsAtMostItsNumberOfMembersInsideItsRadius) {
     BossController* boss = LoadBoss(kBrute);
     ASSERT_NE(boss, nullptr);
