@@ -292,10 +292,18 @@ GLBackend::GpuMesh& GLBackend::MeshFor(const Mesh& mesh) {
     auto it = m_meshes.find(mesh.Id());
     if (it != m_meshes.end()) {
         it->second.lastUsed = m_frame;
+        if (it->second.revision != mesh.Revision()) {
+            // Moved vertices (a decal ring painted since): the same buffer, new contents.
+            glBindBuffer(GL_ARRAY_BUFFER, it->second.vbo);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(mesh.Vertices().size() * sizeof(Vertex)),
+                            mesh.Vertices().data());
+            it->second.revision = mesh.Revision();
+        }
         return it->second;
     }
     GpuMesh& g = m_meshes[mesh.Id()];
     g.lastUsed = m_frame;
+    g.revision = mesh.Revision();
     g.indexCount = static_cast<int>(mesh.Indices().size());
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);

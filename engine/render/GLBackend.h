@@ -49,6 +49,7 @@ private:
         unsigned ibo = 0;
         unsigned boneVbo = 0; // skinned meshes: each vertex's bone slot
         int indexCount = 0;
+        uint32_t revision = 0; // the mesh's vertices as last uploaded
         uint64_t lastUsed = 0;
     };
     struct GpuTexture {

@@ -1,6 +1,9 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <atomic>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace engine {
@@ -12,6 +15,20 @@ std::atomic<uint32_t> g_nextMeshId{1};
 Mesh::Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t> indices)
     : m_name(std::move(name)), m_vertices(std::move(vertices)), m_indices(std::move(indices)),
       m_id(g_nextMeshId.fetch_add(1)) {
+    ComputeBounds();
+}
+
+void Mesh::UpdateVertices(const std::vector<Vertex>& vertices) {
+    if (vertices.size() != m_vertices.size()) {
+        throw std::invalid_argument("mesh \"" + m_name + "\": UpdateVertices with " + std::to_string(vertices.size()) +
+                                    " vertices for " + std::to_string(m_vertices.size()));
+    }
+    std::copy(vertices.begin(), vertices.end(), m_vertices.begin());
+    ComputeBounds();
+    ++m_revision;
+}
+
+void Mesh::ComputeBounds() {
     if (m_vertices.empty()) {
         return;
     }

@@ -22,7 +22,9 @@ struct MeshBounds {
     float radius = 0.0f;
 };
 
-// Immutable triangle mesh. Front faces wind so that cross(b - a, c - a) points outwards.
+// Triangle mesh. Front faces wind so that cross(b - a, c - a) points outwards. Its triangles never
+// change; a mesh that moves now and then (a ring of decals) rewrites its vertices in place with
+// UpdateVertices, and backends upload them again before they next draw it.
 class Mesh {
 public:
     Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t> indices);
@@ -44,13 +46,21 @@ public:
     // Unique per process; backends key their GPU copies by it.
     uint32_t Id() const { return m_id; }
 
+    // New values for every vertex (the same count: the triangles stay) and new bounds from them.
+    void UpdateVertices(const std::vector<Vertex>& vertices);
+    // Counts UpdateVertices calls, so a backend can tell its copy is out of date.
+    uint32_t Revision() const { return m_revision; }
+
 private:
+    void ComputeBounds();
+
     std::string m_name;
     std::vector<Vertex> m_vertices;
     std::vector<uint32_t> m_indices;
     std::vector<float> m_bones;
     MeshBounds m_bounds;
     uint32_t m_id = 0;
+    uint32_t m_revision = 0;
 };
 
 using MeshPtr = std::shared_ptr<const Mesh>;

@@ -57,15 +57,85 @@ void DecalPainter::Awake() {
     for (int i = 0; i < PoolSize; ++i) {
         engine::GameObject* decal = engine::GameObject::Create("Decal", parent);
         decal->SetActive(false);
-        decal->AddComponent<engine::MeshRenderer>();
+        decal->AddComponent<engine::MeshRenderer>()->SetEnabled(false);  // drawn by its ring
         paintDecals[static_cast<size_t>(i)] = decal->transform();
     }
     currentPoolIndex_ = 0;
     painted_ = 0;
+    rings_.clear();
+    slotRing_.assign(static_cast<size_t>(PoolSize), -1);
+    if (ringHolder_) engine::DestroyImmediate(ringHolder_.Get());
+    ringHolder_ = engine::GameObject::Create("DecalRings", transform());
 }
 
 void DecalPainter::OnDestroy() {
     if (Instance == this) Instance.Reset();
+}
+
+const engine::MeshRenderer* DecalPainter::RingRenderer(int ring) const {
+    return rings_[static_cast<size_t>(ring)].renderer.Get();
+}
+
+DecalPainter::Ring& DecalPainter::RingFor(const engine::MaterialPtr& material, const engine::MeshPtr& mesh,
+                                          const engine::Vec3& at) {
+    for (Ring& r : rings_)
+        if (r.material == material.get() && r.source == mesh) return r;
+    // A new shared material (or a template mesh not seen with it): its ring, every slot folded
+    // to one point (no area, nothing drawn) where the first of its decals lands.
+    Ring ring;
+    ring.material = material.get();
+    ring.source = mesh;
+    const size_t per = mesh->Vertices().size();
+    engine::Vertex folded;
+    folded.position = at;
+    ring.vertices.assign(per * static_cast<size_t>(PoolSize), folded);
+    std::vector<uint32_t> indices;
+    indices.reserve(mesh->Indices().size() * static_cast<size_t>(PoolSize));
+    for (int slot = 0; slot < PoolSize; ++slot)
+        for (uint32_t i : mesh->Indices()) indices.push_back(static_cast<uint32_t>(per * static_cast<size_t>(slot)) + i);
+    ring.mesh = std::make_shared<engine::Mesh>("decal ring", ring.vertices, std::move(indices));
+    if (!ringHolder_) ringHolder_ = engine::GameObject::Create("DecalRings", transform());
+    auto* renderer = ringHolder_->AddComponent<engine::MeshRenderer>();
+    renderer->mesh = ring.mesh;
+    renderer->SetSharedMaterial(material);
+    ring.renderer = renderer;
+    rings_.push_back(std::move(ring));
+    return rings_.back();
+}
+
+void DecalPainter::ClearSlot(int slot) {
+    const int r = slotRing_[static_cast<size_t>(slot)];
+    if (r < 0) return;
+    Ring& ring = rings_[static_cast<size_t>(r)];
+    const size_t per = ring.source->Vertices().size();
+    const size_t first = per * static_cast<size_t>(slot);
+    // Folded onto its first corner: the old splash disappears, the ring's bounds stay where decals are.
+    const engine::Vec3 at = ring.vertices[first].position;
+    for (size_t i = 0; i < per; ++i) ring.vertices[first + i].position = at;
+    ring.mesh->UpdateVertices(ring.vertices);
+    slotRing_[static_cast<size_t>(slot)] = -1;
+}
+
+void DecalPainter::DrawSlot(int slot, const engine::MeshRenderer& decal) {
+    // In the rings' space (they hang under the painter).
+    const engine::Mat4 model = ringHolder_->transform()->worldToLocalMatrix() *
+                               engine::math::AffineMul(decal.transform()->localToWorldMatrix(), decal.OffsetMatrix());
+    const int previous = slotRing_[static_cast<size_t>(slot)];
+    Ring* ring = &RingFor(decal.sharedMaterial(), decal.mesh, engine::Vec3(model[3]));
+    const int index = static_cast<int>(ring - rings_.data());
+    if (previous >= 0 && previous != index) ClearSlot(slot);
+    // The decal's vertices as the decal shader saw them with its model matrix.
+    const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(model)));
+    const std::vector<engine::Vertex>& src = ring->source->Vertices();
+    const size_t first = src.size() * static_cast<size_t>(slot);
+    for (size_t i = 0; i < src.size(); ++i) {
+        engine::Vertex& v = ring->vertices[first + i];
+        v.position = engine::Vec3(model * engine::Vec4(src[i].position, 1.0f));
+        v.normal = normals * src[i].normal;
+        v.uv = src[i].uv;
+    }
+    ring->mesh->UpdateVertices(ring->vertices);
+    slotRing_[static_cast<size_t>(slot)] = index;
 }
 
 void DecalPainter::LoadLooks(const std::string& sceneFile) {
@@ -131,7 +201,7 @@ void DecalPainter::PaintDecal(const engine::RaycastHit& hit, const engine::Color
         // Someone destroyed this decal (its parent went with a scene, say): the slot gets a new one.
         engine::GameObject* go = engine::GameObject::Create("Decal", DecalsParent ? DecalsParent.Get() : transform());
         go->SetActive(false);
-        go->AddComponent<engine::MeshRenderer>();
+        go->AddComponent<engine::MeshRenderer>()->SetEnabled(false);
         decal = go->transform();
         slot = decal;
     }
@@ -150,6 +220,7 @@ void DecalPainter::PaintDecal(const engine::RaycastHit& hit, const engine::Color
     decal->SetPositionAndRotation(hit.point, engine::math::LookRotation(-n, upHint));
     decal->RotateAround(hit.point, n, static_cast<float>(engine::Random::Range(0, 359)));
     decal->gameObject()->SetActive(true);
+    DrawSlot(currentPoolIndex_, *renderer);
 
     currentPoolIndex_ = currentPoolIndex_ + 1 == PoolSize ? 0 : currentPoolIndex_ + 1;
     ++painted_;

@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace engine {
+class GameObject;
+class MeshRenderer;
 class Transform;
 struct RaycastHit;
 }  // namespace engine
@@ -20,8 +22,13 @@ struct RaycastHit;
 // short ray in a random direction and lays a tinted decal where it lands, flat on the surface,
 // randomly sized and spun. The decals live in a ring of PoolSize objects made when the painter
 // wakes: once the ring is full each new decal takes the place of the oldest, so painting never
-// adds objects to the scene. Decals of one template and one colour share one material, so they
-// draw in one batch.
+// adds objects to the scene. Decals of one template and one colour share one material.
+//
+// Drawing: a decal object keeps its MeshRenderer (mesh, material, offset: what the decal is) but
+// does not draw itself. Every decal of one shared material lies in that material's ring mesh, one
+// slot of vertices per ring slot, rewritten when the slot is painted; so the ring draws as a
+// handful of meshes, not 300 blended items sorted every frame. The rings' renderers sit on one
+// child object of the painter, "DecalRings".
 //
 // A decal template is one object with a MeshRenderer, facing its local -z.
 class DecalPainter : public engine::Behaviour {
@@ -52,6 +59,11 @@ public:
     int currentPoolIndex() const { return currentPoolIndex_; }
     int paintedCount() const { return painted_; }
     const std::vector<engine::MaterialPtr>& sharedMaterials() const { return materials; }
+    // The ring meshes, one per shared material (in the order the materials were made), and the
+    // renderer drawing each.
+    int ringCount() const { return static_cast<int>(rings_.size()); }
+    const engine::Mesh* RingMesh(int ring) const { return rings_[static_cast<size_t>(ring)].mesh.get(); }
+    const engine::MeshRenderer* RingRenderer(int ring) const;
 
     void Awake() override;
     void OnDestroy() override;
@@ -65,7 +77,18 @@ private:
         engine::Vec3 offsetRotation{0.0f};
         engine::Vec3 offsetScale{1.0f};
     };
+    // One shared material's decals: a mesh of PoolSize slots of the template mesh's vertices.
+    struct Ring {
+        const engine::Material* material = nullptr;
+        engine::MeshPtr source;              // the template mesh every slot holds a copy of
+        std::shared_ptr<engine::Mesh> mesh;
+        std::vector<engine::Vertex> vertices;  // what the mesh holds, rewritten per painted slot
+        engine::Ref<engine::MeshRenderer> renderer;
+    };
     void PaintDecal(const engine::RaycastHit& hit, const engine::Color& color, float scaleBonus);
+    Ring& RingFor(const engine::MaterialPtr& material, const engine::MeshPtr& mesh, const engine::Vec3& at);
+    void DrawSlot(int slot, const engine::MeshRenderer& decal);
+    void ClearSlot(int slot);
     const engine::MaterialPtr& MaterialFor(const engine::MaterialPtr& original, const engine::Color& color);
     void LoadLooks(const std::string& sceneFile);
 
@@ -74,5 +97,8 @@ private:
     int painted_ = 0;
     std::vector<engine::MaterialPtr> materials;  // tinted materials made so far, one per template material and colour
     std::vector<Look> looks_;  // what each template looks like, in template order
+    std::vector<Ring> rings_;
+    std::vector<int> slotRing_;  // the ring each slot's decal lies in, -1 for none
+    engine::Ref<engine::GameObject> ringHolder_;  // carries the rings' renderers; a child of the painter
     uint32_t mask_ = 0xFFFFFFFFu;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderQueue.h"
 #include "game/effects/DecalPainter.h"
 
 #include <set>
@@ -186,6 +187,59 @@ TEST_F(DecalPainterTest, WakeReportsAMissingListAndASecondPainter) {
     DecalPainter* second = MakePainter();
     EXPECT_EQ(log.Count("More than one Painter has been instanciated in this scene!"), 1);
     EXPECT_EQ(DecalPainter::Instance.Get(), second);
+}
+
+// The decals draw as one ring mesh per shared material, not one item each: every painted slot's
+// vertices are its decal's template mesh where the decal lies, a repainted slot leaves its old
+// ring, and the render queue holds one item per ring whatever the number of decals.
+TEST_F(DecalPainterTest, DecalsDrawAsOneRingMeshPerSharedMaterial) {
+    DecalPainter* painter = MakePainter([](DecalPainter& p) { p.PoolSize = 4; p.raysPerDrop = 64; });
+    painter->Paint({0, 0.4f, 0}, kRed, 3, 1.0f);
+    painter->Paint({1, 0.4f, 0}, kSoot, 1, 1.0f);
+    ASSERT_EQ(painter->paintedCount(), 4);
+    ASSERT_EQ(painter->ringCount(), 2);
+    auto decalRenderer = [&](int slot) { return painter->DecalAt(slot)->gameObject()->GetComponent<engine::MeshRenderer>(); };
+    // Where slot `slot` of a ring draws, against its decal drawn on its own.
+    auto expectSlotDrawn = [&](int ring, int slot, bool drawn) {
+        SCOPED_TRACE("ring " + std::to_string(ring) + " slot " + std::to_string(slot));
+        const engine::MeshRenderer* d = decalRenderer(slot);
+        const engine::Mat4 model = engine::math::AffineMul(d->transform()->localToWorldMatrix(), d->OffsetMatrix());
+        const engine::Mat4 ringModel = painter->RingRenderer(ring)->transform()->localToWorldMatrix();
+        const auto& src = d->mesh->Vertices();
+        const auto& dst = painter->RingMesh(ring)->Vertices();
+        ASSERT_EQ(dst.size(), src.size() * 4);
+        float area = 0.0f;
+        for (size_t i = 0; i < src.size(); ++i) {
+            const Vec3 want = Vec3(model * engine::Vec4(src[i].position, 1.0f));
+            const Vec3 got = Vec3(ringModel * engine::Vec4(dst[src.size() * slot + i].position, 1.0f));
+            if (drawn) {
+                EXPECT_LT(glm::length(want - got), 1e-4f);
+            }
+            area += glm::length(got - Vec3(ringModel * engine::Vec4(dst[src.size() * slot].position, 1.0f)));
+        }
+        if (!drawn) {
+            EXPECT_EQ(area, 0.0f) << "folded to a point";
+        }
+    };
+    for (int slot = 0; slot < 4; ++slot) {
+        EXPECT_FALSE(decalRenderer(slot)->enabled()) << "a decal does not draw itself";
+        expectSlotDrawn(slot < 3 ? 0 : 1, slot, true);
+        expectSlotDrawn(slot < 3 ? 1 : 0, slot, false);
+    }
+    EXPECT_EQ(painter->RingRenderer(0)->sharedMaterial(), painter->sharedMaterials()[0]);
+    EXPECT_EQ(painter->RingRenderer(1)->sharedMaterial(), painter->sharedMaterials()[1]);
+    // Slot 0's decal comes back soot: it leaves the red ring for the soot one.
+    painter->Paint({2, 0.4f, 0}, kSoot, 1, 1.0f);
+    expectSlotDrawn(0, 0, false);
+    expectSlotDrawn(1, 0, true);
+    expectSlotDrawn(1, 3, true);
+    // One item per ring reaches the queue, whatever the number of decals.
+    engine::RenderQueue queue;
+    for (const engine::Renderer* r : engine::Renderer::Active()) const_cast<engine::Renderer*>(r)->Collect(queue);
+    int ringItems = 0;
+    for (const engine::DrawItem& item : queue.Items()) ringItems += item.mesh == painter->RingMesh(0) || item.mesh == painter->RingMesh(1);
+    EXPECT_EQ(ringItems, 2);
+    EXPECT_EQ(queue.Size(), 2u);
 }
 
 TEST_F(DecalPainterTest, BadSettingsAreDataErrorsNamingFileAndField) {
