@@ -60,7 +60,7 @@ std::optional<std::string> ReadFrameTime(const std::string& text, float& out) {
 
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     CLI::App cli{"Rookmarch: lead a crowd of fighters down the track and storm the castle."};
-    std::string window, seed, fixedDt, autoplay, maxFrames, atFrame, level;
+    std::string window, seed, fixedDt, autoplay, autoplayTries, maxFrames, atFrame, level;
     cli.add_flag("--headless", o.headless, "No window and no sound: null renderer and null audio (--record-audio still records)");
     cli.add_option("--data-dir", o.dataDir, "Where progress is kept (default $XDG_DATA_HOME/rookmarch or ~/.local/share/rookmarch)");
     cli.add_option("--assets", o.assets, "The asset folder (default: assets/ beside the program or in the source tree)");
@@ -72,6 +72,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
         ->type_name("S");
     cli.add_option("--autoplay", autoplay,
                    fmt::format("A built-in bot plays N runs (1 to {}) through the real screens and exits", kMaxAutoplayRuns))
+        ->type_name("N");
+    cli.add_option("--autoplay-tries", autoplayTries,
+                   fmt::format("With --autoplay and --level: a level the bot loses N times in a row (1 to {}) is left "
+                               "for the next row; after the last row the session ends (scripts/balance)",
+                               kMaxAutoplayTries))
         ->type_name("N");
     cli.add_option("--max-frames", maxFrames, "Exit after N frames (0: no limit)")
         ->type_name("N");
@@ -108,6 +113,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     }
     if (cli.count("--fixed-dt") && !refused) refused = ReadFrameTime(fixedDt, o.fixedDt);
     if (cli.count("--autoplay") && !refused) refused = ReadWhole("--autoplay", autoplay, 1, kMaxAutoplayRuns, " runs", o.autoplay);
+    if (cli.count("--autoplay-tries") && !refused)
+        refused = ReadWhole("--autoplay-tries", autoplayTries, 1, kMaxAutoplayTries, " tries", o.autoplayTries);
     if (cli.count("--max-frames") && !refused)
         refused = ReadWhole<long long>("--max-frames", maxFrames, 0, std::numeric_limits<long long>::max(), " (0: no limit)", o.maxFrames);
     if (cli.count("--at-frame") && !refused)
@@ -125,6 +132,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     }
     if (!o.replay.empty() && o.autoplay > 0) {
         std::fprintf(stderr, "--replay plays the recorded input; it cannot be combined with --autoplay\n");
+        return 2;
+    }
+    // Leaving a level unwon is no progress a player made: only a record kept in memory (--level)
+    // may take it, and a recording could not replay it.
+    if (o.autoplayTries > 0 && (o.autoplay <= 0 || o.level < 0 || !o.recordInput.empty())) {
+        std::fprintf(stderr, "--autoplay-tries needs --autoplay N and --level N (the record stays in memory), "
+                             "and no --record-input\n");
         return 2;
     }
     if (!o.screenshot.empty() && o.atFrame <= 0 && o.screenshotOn.empty()) {

@@ -15,6 +15,7 @@ struct Options {
     bool seedGiven = false;
     float fixedDt = 0.0f;  // 0: the machine's pace
     int autoplay = 0;         // 0: no bot
+    int autoplayTries = 0;    // with --autoplay and --level: a level lost this often is left for the next; 0: never
     long long maxFrames = 0;  // 0: no limit
     std::string ads = "available";
     std::string screenshot;
@@ -33,6 +34,8 @@ struct Options {
 
 // --autoplay runs at most (a long soak is a few thousand).
 inline constexpr int kMaxAutoplayRuns = 1000000;
+// --autoplay-tries at most.
+inline constexpr int kMaxAutoplayTries = 1000;
 // --level rows at most; the level table itself says which rows exist.
 inline constexpr int kMaxLevelRow = 1000000;
 

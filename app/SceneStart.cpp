@@ -68,8 +68,7 @@ void ApplyLevelOverride(int level) {
     if (level < 0 || level >= rows)
         throw engine::DataError(data->levelConfigJson, "--level " + std::to_string(level),
                                 "the level table has rows 0.." + std::to_string(rows - 1));
-    data->userData().CurrentLevel = level;
-    data->userData().CurrentBonusLevel = -1;
+    data->PlayLevelRow(level);
 }
 
 }  // namespace rookmarch::app

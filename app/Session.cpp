@@ -136,7 +136,8 @@ std::optional<int> Session::AddInputSystems() {
     engine::Engine& engine = engine::Engine::Get();
     if (options_.autoplay > 0 || replay_) {
         services::LocalAds* ads = ads_.get();
-        autoplay_ = std::make_unique<bot::AutoplaySession>(options_.autoplay, [ads] { return ads->screen(); }, stdout);
+        autoplay_ = std::make_unique<bot::AutoplaySession>(options_.autoplay, [ads] { return ads->screen(); }, stdout,
+                                                            options_.autoplayTries);
         engine.AddSystem(autoplay_.get());
     }
     if (replay_) {

@@ -16,6 +16,7 @@ std::string RunLine::ToJson() const {
     j["gold"] = gold;
     j["keys"] = keys;
     j["crowd_max"] = crowd_max;
+    j["crowd_castle"] = crowd_castle;
     j["crowd_end"] = crowd_end;
     j["upgrades"] = upgrades;
     j["frames"] = frames;

@@ -124,6 +124,8 @@ void RunObserver::EndFrame() {
     line_.frames += 1;
     line_.seconds += engine::Time::unscaledDeltaTime();
     line_.crowd_max = std::max(line_.crowd_max, static_cast<int>(gm->playersList.size()));
+    // The crowd that reached the castle's foot: counted in the frame its battle begins.
+    if (line_.crowd_castle == 0 && gm->CanEndGame) line_.crowd_castle = static_cast<int>(gm->playersList.size());
 
     if (!ended_ && GameplayManager::EndGame && !GameplayManager::MainMenu) {
         ended_ = true;

@@ -138,6 +138,21 @@ void DataManager::FinishTutorial() {
     SaveUserData();
 }
 
+void DataManager::PlayLevelRow(int level) {
+    const int rows = static_cast<int>(rawLevels_.size());
+    if (level < 0 || level >= rows)
+        throw engine::DataError(levelConfigJson, fmt::format("row {}", level),
+                                fmt::format("the level table has rows 0..{}", rows - 1));
+    // What the castle of the level left behind belongs to that level only.
+    if (userData_.CurrentLevel != level) {
+        userData_.CurrentCountEnemies = 0;
+        userData_.CurrentBossArmor = 0;
+    }
+    userData_.CurrentLevel = level;
+    userData_.CurrentBonusLevel = -1;
+    SaveUserData();
+}
+
 int DataManager::GetCurrentEnemiesCount() {
     if (userData_.CurrentCountEnemies == 0) {
         const int count = GetCurrentLevelBossConfig().front().sum_crept;

@@ -76,6 +76,11 @@ public:
     void SetKeys(int count);
     // The upgrade tutorial is over for good (done, or skipped past its level).
     void FinishTutorial();
+    // A row played out of turn (--level, a balance session moving past a level it could not win):
+    // `level` becomes the current level with no bonus pending, and a garrison or boss armor left
+    // over from another level is dropped, so the row starts as its table says. Saved.
+    // Throws engine::DataError for a row the level table lacks.
+    void PlayLevelRow(int level);
     int GetCurrentEnemiesCount();
     void SetCurrentEnemiesCount(int count);
     int GetCurrentBossArmor(int maxArmor);

@@ -84,6 +84,10 @@ TEST_F(BotRunTest, PlaysTheFirstLevelToAWinRecruitingOnTheWayAndReplaysToTheSame
     EXPECT_TRUE(observer.currentWon());
     EXPECT_GT(observer.current().crowd_max, static_cast<int>(startCrowd));
     EXPECT_EQ(observer.current().crowd_end, static_cast<int>(gm->playersList.size()));
+    // The crowd at the castle's foot: the battle began, and nobody joins inside the castle.
+    EXPECT_GE(observer.current().crowd_castle, observer.current().crowd_end);
+    EXPECT_LE(observer.current().crowd_castle, observer.current().crowd_max);
+    EXPECT_GT(observer.current().crowd_castle, 0);
     const int crowdEnd = observer.current().crowd_end;
     recorder.Finish(0);
     engine::Engine::Get().RemoveSystem(&recorder);

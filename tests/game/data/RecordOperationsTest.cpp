@@ -2,6 +2,7 @@
 // collected reward is one write.
 #include "DataTestFixture.h"
 
+#include "engine/core/DataError.h"
 #include "game/data/UserDataJson.h"
 
 #include <functional>
@@ -53,6 +54,16 @@ TEST_F(DataTest, NamedOperationsChangeTheRecordAndSaveIt) {
          [](DataManager& d) { d.CollectReward(false, 50); }, [](UserData& u) { u.Gold = 150; }, 1},
         {"a won reward on the last level", [](UserData& u) { u.CurrentLevel = 9; },
          [](DataManager& d) { d.CollectReward(true, 450); }, [](UserData& u) { u.Gold = 550; }, 1},
+        {"a row out of turn drops what another level's castle left",
+         [](UserData& u) { u.CurrentLevel = 3, u.CurrentBonusLevel = 0, u.CurrentCountEnemies = 4, u.CurrentBossArmor = 120; },
+         [](DataManager& d) { d.PlayLevelRow(5); },
+         [](UserData& u) { u.CurrentLevel = 5, u.CurrentBonusLevel = -1, u.CurrentCountEnemies = 0, u.CurrentBossArmor = 0; },
+         1},
+        {"the current row out of turn keeps its survivors",
+         [](UserData& u) { u.CurrentLevel = 5, u.CurrentCountEnemies = 4, u.CurrentBossArmor = 120; },
+         [](DataManager& d) { d.PlayLevelRow(5); }, none, 1},
+        {"a row the table lacks", none,
+         [](DataManager& d) { EXPECT_THROW(d.PlayLevelRow(10), engine::DataError); }, none, 0},
     };
     for (const OperationCase& c : cases) {
         SCOPED_TRACE(c.name);
