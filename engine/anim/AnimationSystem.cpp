@@ -20,17 +20,25 @@ PosePaletteStore& AnimationSystem::Palettes() {
     return store;
 }
 
+PoseShare& AnimationSystem::Shared() {
+    static PoseShare share;
+    return share;
+}
+
 void AnimationSystem::Animate(float dt) {
     Palettes().BeginFrame();
+    Shared().BeginFrame();
     // An event that destroys its own object frees it after the pass, not under the animator raising it.
     CallbackScope scope;
     passing_ = true;
+    inPass_ = true;
     // Index loops: an event may enable another animator (appended) or disable one (blanked).
     for (size_t i = 0; i < animators_.size(); ++i)
         if (Animator* a = animators_[i]) a->Advance(dt);
     for (size_t i = 0; i < players_.size(); ++i)
         if (Animation* p = players_[i]) p->Advance(dt);
     passing_ = false;
+    inPass_ = false;
     if (dirty_) {
         animators_.erase(std::remove(animators_.begin(), animators_.end(), nullptr), animators_.end());
         players_.erase(std::remove(players_.begin(), players_.end(), nullptr), players_.end());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/anim/PosePalette.h"
+#include "engine/anim/PoseShare.h"
 #include "engine/core/EngineSystem.h"
 
 #include <vector>
@@ -29,12 +30,17 @@ public:
 
     // This frame's bone palettes (see PosePalette.h); begun anew at the start of every Animate.
     static PosePaletteStore& Palettes();
+    // The poses animators share this frame.
+    static PoseShare& Shared();
+    // True while Animate advances the animators: poses are shared only then.
+    static bool InPass() { return inPass_; }
 
 private:
     // Removal during a pass (an event deactivating its object) only blanks the entry.
     std::vector<Animator*> animators_;
     std::vector<Animation*> players_;
     bool passing_ = false;
+    static inline bool inPass_ = false;
     bool dirty_ = false;
 };
 

@@ -17,6 +17,7 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(Animator, "engine.Animator", Behaviour) {
     t.Field("controller", &Animator::controller);
     t.Field("speed", &Animator::speed);
+    t.Field("sharePoses", &Animator::sharePoses);
 }
 
 namespace {
@@ -56,6 +57,7 @@ void Animator::Bind() {
     bound_ = controller;
     params_.clear();
     layers_.clear();
+    paletteRig_ = nullptr;
     if (!controller) return;
     const AnimatorController& c = *controller;
     params_.resize(c.parameters.size());
@@ -68,7 +70,6 @@ void Animator::Bind() {
     for (const auto& clip : c.clips) clips.push_back(clip.get());
     rig_.Bind(gameObject(), clips);
     events_.Bind(gameObject(), clips);
-    BindPalette();
     const size_t slots = static_cast<size_t>(rig_.slotCount());
     scratch_.Resize(slots);
     final_.Resize(slots);
@@ -80,6 +81,8 @@ void Animator::Bind() {
         run.weight = c.layers[i].weight;
         run.mask = rig_.MaskOf(c.layers[i].mask);
     }
+    layerPoses_.assign(layers_.size(), LayerPose{});
+    BindPalette();
     ResetStates();
 }
 
@@ -166,6 +169,14 @@ float Animator::StateLength(const AnimatorState& s) const {
     return std::max(kMinLength, l0 * w0 + l1 * (1.0f - w0));
 }
 
+// The length of a state at a given blend.
+float Animator::MotionLength(const AnimatorState& s, const Motion& m) const {
+    if (s.clip >= 0) return std::max(kMinLength, bound_->clips[s.clip]->length);
+    const float l0 = bound_->clips[s.motions[m.m0].clip]->length;
+    const float l1 = bound_->clips[s.motions[m.m1].clip]->length;
+    return std::max(kMinLength, l0 * m.w0 + l1 * (1.0f - m.w0));
+}
+
 void Animator::BlendWeights(const AnimatorState& s, float& w0, int& m0, int& m1) const {
     const float v = params_[s.blendParameter].f;
     const int n = static_cast<int>(s.motions.size());
@@ -228,6 +239,12 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
 }
 
 Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
+    Transform* t = FindBoneObject(bone);
+    if (t) const_cast<Animator*>(this)->KeepBonePosed(t);
+    return t;
+}
+
+Transform* Animator::FindBoneObject(HumanBodyBones bone) const {
     Skeleton* s = gameObject()->GetComponent<Skeleton>();
     if (s) return s->GetBone(bone);
     // A template may spell the bones out without a Skeleton component.
@@ -241,71 +258,6 @@ Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
         stack.insert(stack.end(), t->children().begin(), t->children().end());
     }
     return nullptr;
-}
-
-// Palettes
-
-void Animator::BindPalette() {
-    paletteBones_.clear();
-    paletteSkeleton_.reset();
-    palette_ = PosePaletteStore::kNone;
-    Skeleton* skeleton = gameObject()->GetComponent<Skeleton>();
-    if (!skeleton || !skeleton->description || skeleton->description->bones.empty()) return;
-    skeleton->Build();
-    const SkeletonDescription& d = *skeleton->description;
-    if (d.bones.size() > 0xffff) {
-        Log::Warn("'{}': a skeleton of {} bones has no palette", gameObject()->name(), d.bones.size());
-        return;
-    }
-    paletteSkeleton_ = skeleton->description;
-    paletteBones_.resize(d.bones.size());
-    for (size_t i = 0; i < d.bones.size(); ++i) {
-        PaletteBone& b = paletteBones_[i];
-        b.parent = d.bones[i].parent;
-        b.slot = rig_.SlotOf(d.bones[i].name);
-        const Transform* t = static_cast<int>(i) < skeleton->boneCount() ? skeleton->bone(static_cast<int>(i)) : nullptr;
-        if (b.slot >= 0) {
-            b.restPosition = rig_.restPosition(b.slot);
-            b.restRotation = rig_.restRotation(b.slot);
-        } else if (t) {
-            // A bone no clip moves stays as the template placed it.
-            b.restPosition = t->localPosition();
-            b.restRotation = t->localRotation();
-        } else {
-            b.restPosition = d.bones[i].position;
-            b.restRotation = d.bones[i].rotation;
-        }
-        if (t) b.restScale = t->localScale();
-    }
-}
-
-void Animator::WritePalette(const PoseBuffer& p) {
-    if (paletteBones_.empty()) return;
-    PosePaletteStore& store = AnimationSystem::Palettes();
-    if (paletteFrame_ != store.frame() || palette_ == PosePaletteStore::kNone) {
-        palette_ = store.Add(static_cast<uint16_t>(paletteBones_.size()));
-        paletteFrame_ = store.frame();
-    }
-    Mat4* out = store.Write(palette_);
-    const bool movesRoot = rig_.hasRoot();
-    for (size_t i = 0; i < paletteBones_.size(); ++i) {
-        const PaletteBone& b = paletteBones_[i];
-        const Quat r = b.slot >= 0 ? b.restRotation * p.rotations[b.slot] : b.restRotation;
-        const Vec3 at = movesRoot && b.slot == AnimationRig::kRootSlot ? b.restPosition + p.rootOffset : b.restPosition;
-        const Mat4 local = math::TRS(at, r, b.restScale);
-        out[i] = b.parent >= 0 ? math::AffineMul(out[b.parent], local) : local;
-    }
-}
-
-PoseView Animator::pose() const {
-    const PosePaletteStore& store = AnimationSystem::Palettes();
-    if (palette_ == PosePaletteStore::kNone || paletteFrame_ != store.frame()) return {};
-    return store.View(palette_);
-}
-
-int Animator::BoneIndex(std::string_view boneName) const {
-    if (!paletteSkeleton_ || boneName.empty()) return -1;
-    return paletteSkeleton_->Find(boneName);
 }
 
 // The pass
@@ -337,8 +289,10 @@ void Animator::StartTransition(LayerRun& run, const AnimatorLayer& layer, const 
     float duration = t.fixedDuration ? t.duration : t.duration * StateLength(from) / std::max(kMinLength, from.speed);
     if (run.fading) {
         // Interrupting a fade: fade on from the pose as it stands.
-        run.frozen.rotations = run.pose.rotations;
-        run.frozen.rootOffset = run.pose.rootOffset;
+        const size_t li = static_cast<size_t>(&run - layers_.data());
+        SampleLayer(li, LayerPoseOf(li, nullptr), final_);
+        run.frozen.rotations = final_.rotations;
+        run.frozen.rootOffset = final_.rootOffset;
         run.sourceFrozen = true;
     } else {
         run.source = run.state;
@@ -393,26 +347,6 @@ void Animator::FireEvents(const AnimatorState& s, float n0, float n1, bool fromE
     c.ForEachEvent(n0, n1, s.loop, fromEntry, [&](int e) { events_.Fire(clip, e); });
 }
 
-void Animator::SampleState(const AnimatorState& s, float n, PoseBuffer& pose) const {
-    pose.Zero();
-    pose.AddRest(1.0f);
-    if (s.clip >= 0) {
-        const AnimationClip& c = *bound_->clips[s.clip];
-        c.Sample(n * c.length, s.loop, 1.0f, rig_.SlotsOf(s.clip), pose);
-    } else {
-        float w0 = 1.0f;
-        int m0 = 0, m1 = 0;
-        BlendWeights(s, w0, m0, m1);
-        const AnimationClip& a = *bound_->clips[s.motions[m0].clip];
-        a.Sample(n * a.length, s.loop, w0, rig_.SlotsOf(s.motions[m0].clip), pose);
-        if (m1 != m0) {
-            const AnimationClip& b = *bound_->clips[s.motions[m1].clip];
-            b.Sample(n * b.length, s.loop, 1.0f - w0, rig_.SlotsOf(s.motions[m1].clip), pose);
-        }
-    }
-    pose.Normalize();
-}
-
 void Animator::Advance(float dt) {
     if (!bound_ || bound_ != controller) Bind();
     if (!bound_) return;
@@ -438,29 +372,7 @@ void Animator::Advance(float dt) {
         }
         CheckTransitions(run, layer, n0, n1);
     }
-    // Pose: each layer on its own, then the layers over each other.
-    for (size_t li = 0; li < layers_.size(); ++li) {
-        const AnimatorLayer& layer = bound_->layers[li];
-        LayerRun& run = layers_[li];
-        SampleState(layer.states[run.state], run.time, run.pose);
-        if (run.fading) {
-            if (run.sourceFrozen) {
-                scratch_.rotations = run.frozen.rotations;
-                scratch_.rootOffset = run.frozen.rootOffset;
-            } else {
-                SampleState(layer.states[run.source], run.sourceTime, scratch_);
-            }
-            scratch_.BlendTowards(run.pose, math::Clamp01(run.fadeElapsed / run.fadeDuration));
-            std::swap(scratch_.rotations, run.pose.rotations);
-            std::swap(scratch_.rootOffset, run.pose.rootOffset);
-        }
-    }
-    final_.rotations = layers_[0].pose.rotations;
-    final_.rootOffset = layers_[0].pose.rootOffset;
-    for (size_t li = 1; li < layers_.size(); ++li)
-        if (layers_[li].weight > 0.0f) final_.BlendTowards(layers_[li].pose, layers_[li].weight, &layers_[li].mask);
-    rig_.Apply(final_);
-    WritePalette(final_);
+    MakePose();
 }
 
 }  // namespace engine

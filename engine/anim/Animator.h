@@ -7,6 +7,8 @@
 #include "engine/anim/HumanBodyBones.h"
 #include "engine/anim/PoseBuffer.h"
 #include "engine/anim/PosePalette.h"
+#include "engine/anim/PoseShare.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Behaviour.h"
 
 #include <memory>
@@ -26,6 +28,10 @@ class Animator final : public Behaviour {
 public:
     std::shared_ptr<AnimatorController> controller;  // asset path in templates
     float speed = 1.0f;                              // playback rate of every layer
+    // A crowd member: its pose is sampled on a grid of time and blend steps and shared with every
+    // animator in the same pose this frame, and its bone objects are posed only once something
+    // reads them (GetBoneTransform, KeepBonePosed); the palette always holds every bone.
+    bool sharePoses = false;
 
     static int StringToHash(std::string_view name) { return AnimatorHash(name); }
 
@@ -61,8 +67,19 @@ public:
     // Back to the default states with default parameters; bones are looked up again.
     void Rebind();
 
-    // The bone of the humanoid skeleton on this object, or null.
+    // The bone object of the humanoid skeleton on this object, or null. Asking for it keeps it
+    // posed: bone objects of a skeleton with a palette are posed only once something reads them.
     Transform* GetBoneTransform(HumanBodyBones bone) const;
+    // Keeps a bone object under this object posed every frame (and the bones above it), for a
+    // reader of bone transforms: a renderer drawing from them, gear parented to the bone.
+    void KeepBonePosed(const Transform* bone);
+    // World matrix of a bone of the palette this frame (the last frame's during the pass, before
+    // this animator posed again), without touching bone objects; false when there is no palette.
+    bool GetBoneMatrix(int boneIndex, Mat4& world) const;
+    bool GetBoneMatrix(HumanBodyBones bone, Mat4& world) const;
+    // World position of a bone: from the palette when there is one, else from its bone object
+    // (which this does not keep posed). False when the skeleton has no such bone.
+    bool GetBonePosition(HumanBodyBones bone, Vec3& world) const;
 
     // This frame's bone palette (see PosePalette.h): valid from the Animate phase to the next;
     // empty when the animator did not pose this frame or its object has no skeleton description.
@@ -96,19 +113,43 @@ private:
         std::vector<unsigned char> mask;
         PoseBuffer pose, frozen;
     };
+    // A state's motion at one moment: its normalised time and blend.
+    struct Motion {
+        int state = -1;
+        float time = 0.0f;
+        int m0 = 0, m1 = 0;
+        float w0 = 1.0f;
+    };
+    // What a layer's pose is made of this frame.
+    struct LayerPose {
+        Motion current, source;
+        bool fading = false, frozen = false;
+        float fade = 1.0f;    // share of the current state in a cross-fade
+        float weight = 1.0f;  // the layer's weight over the layers below
+    };
+    static constexpr size_t kMaxSharedLayers = 4;
 
     void Bind();
     void ResetStates();
     int Param(int id, AnimatorParameterType type, const char* op) const;
     float StateLength(const AnimatorState& s) const;
+    float MotionLength(const AnimatorState& s, const Motion& m) const;
     void BlendWeights(const AnimatorState& s, float& w0, int& m0, int& m1) const;
     bool ConditionsHold(const AnimatorTransition& t) const;
     void StartTransition(LayerRun& run, const AnimatorLayer& layer, const AnimatorTransition& t);
     void CheckTransitions(LayerRun& run, const AnimatorLayer& layer, float n0, float n1);
     void FireEvents(const AnimatorState& s, float n0, float n1, bool fromEntry);
-    void SampleState(const AnimatorState& s, float normalizedTime, PoseBuffer& pose) const;
+    Motion MotionOf(const AnimatorLayer& layer, int state, float time, PoseKey* key) const;
+    LayerPose LayerPoseOf(size_t layer, PoseKey* key) const;
+    bool GatherPose(PoseKey* key);
+    void MakePose();
+    Transform* FindBoneObject(HumanBodyBones bone) const;
+    void SampleMotion(const AnimatorLayer& layer, const Motion& m, PoseBuffer& pose) const;
+    void SampleLayer(size_t layer, const LayerPose& lp, PoseBuffer& out);
+    void Compose();
     void BindPalette();
-    void WritePalette(const PoseBuffer& pose);
+    uint32_t WritePalette(const PoseBuffer& pose, bool reuseOwn);
+    void PoseBoneObjects() const;
 
     std::shared_ptr<AnimatorController> bound_;  // the controller the runtime state below belongs to
     std::vector<ParamValue> params_;
@@ -116,20 +157,19 @@ private:
     AnimationRig rig_;
     AnimationEventBinder events_;
     PoseBuffer scratch_, final_;
-    // The palette's bones in skeleton order: parent, rest pose and the rig slot posing it (-1: at rest).
-    struct PaletteBone {
-        int parent = -1;
-        int slot = -1;
-        Vec3 restPosition{0.0f};
-        Quat restRotation{1, 0, 0, 0};
-        Vec3 restScale{1.0f};
-    };
-    std::vector<PaletteBone> paletteBones_;
-    std::shared_ptr<const SkeletonDescription> paletteSkeleton_;
-    uint32_t palette_ = PosePaletteStore::kNone;
-    uint64_t paletteFrame_ = 0;
     mutable std::vector<int> warnedIds_;
     bool wasEnabled_ = false;
+
+    const PaletteRig* paletteRig_ = nullptr;  // interned; null: no palette
+    std::shared_ptr<const SkeletonDescription> paletteSkeleton_;
+    std::vector<LayerPose> layerPoses_;        // parallel to layers_
+    std::vector<Ref<Transform>> boneObjects_;  // parallel to the palette's bones
+    std::vector<Ref<Transform>> keptBones_;    // bone objects something reads
+    std::vector<int> posedBones_;              // bone objects kept posed, parents first
+    bool shareable_ = false;                   // every slot the clips move is a palette bone
+    uint32_t palette_ = PosePaletteStore::kNone;
+    uint64_t paletteFrame_ = 0;
+    bool ownsPalette_ = false;                 // no other animator uses palette_ this frame
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 namespace engine {
 
 void PosePaletteStore::BeginFrame() {
+    matrices_.swap(lastMatrices_);
+    first_.swap(lastFirst_);
     matrices_.clear();
     first_.clear();
     count_.clear();
@@ -22,6 +24,12 @@ uint32_t PosePaletteStore::Add(uint16_t boneCount) {
 Mat4* PosePaletteStore::Write(uint32_t palette) {
     ++version_;
     return matrices_.data() + first_[palette];
+}
+
+const Mat4* PosePaletteStore::BonesOfFrame(uint32_t palette, uint64_t frame) const {
+    if (frame == frame_ && palette < first_.size()) return matrices_.data() + first_[palette];
+    if (frame + 1 == frame_ && palette < lastFirst_.size()) return lastMatrices_.data() + lastFirst_[palette];
+    return nullptr;
 }
 
 PoseView PosePaletteStore::View(uint32_t palette) const {

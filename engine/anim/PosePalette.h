@@ -50,6 +50,11 @@ public:
     uint32_t FirstBone(uint32_t palette) const { return first_[palette]; }
     PoseView View(uint32_t palette) const;
 
+    // The last frame's palettes stay readable until the next BeginFrame, for what asks for a bone
+    // during the pass before its animator posed again (a footstep event). Null when `frame` is
+    // neither this frame nor the last.
+    const Mat4* BonesOfFrame(uint32_t palette, uint64_t frame) const;
+
     uint32_t paletteCount() const { return static_cast<uint32_t>(first_.size()); }
     const Mat4* data() const { return matrices_.data(); }
     size_t matrixCount() const { return matrices_.size(); }
@@ -58,8 +63,8 @@ public:
     uint64_t version() const { return version_; }
 
 private:
-    std::vector<Mat4> matrices_;
-    std::vector<uint32_t> first_;
+    std::vector<Mat4> matrices_, lastMatrices_;
+    std::vector<uint32_t> first_, lastFirst_;
     std::vector<uint16_t> count_;
     uint64_t frame_ = 0;
     uint64_t version_ = 0;

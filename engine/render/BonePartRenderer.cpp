@@ -96,6 +96,10 @@ void BonePartRenderer::Bind() {
                 if (slot < 0) {
                     slot = static_cast<int>(bones_.size());
                     bones_.emplace_back(bone);
+                    // Drawn from its object: an animator sharing poses poses it only when asked.
+                    if (animator != nullptr) {
+                        animator->KeepBonePosed(bone);
+                    }
                 }
             }
         }

@@ -100,13 +100,13 @@ void CharacterAnimator::SetWeapon(bool val) {
 }
 
 engine::Vec3 CharacterAnimator::GetLeftFootPosition() const {
-    engine::Transform* foot = _animator ? _animator->GetBoneTransform(engine::HumanBodyBones::LeftFoot) : nullptr;
-    return foot ? foot->position() : transform()->position();
+    engine::Vec3 at;
+    return _animator && _animator->GetBonePosition(engine::HumanBodyBones::LeftFoot, at) ? at : transform()->position();
 }
 
 engine::Vec3 CharacterAnimator::GetRightFootPosition() const {
-    engine::Transform* foot = _animator ? _animator->GetBoneTransform(engine::HumanBodyBones::RightFoot) : nullptr;
-    return foot ? foot->position() : transform()->position();
+    engine::Vec3 at;
+    return _animator && _animator->GetBonePosition(engine::HumanBodyBones::RightFoot, at) ? at : transform()->position();
 }
 
 engine::Vec3 CharacterAnimator::GetFootPosition() const {

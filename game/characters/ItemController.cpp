@@ -105,6 +105,9 @@ engine::Transform* ItemController::Hand(bool right) {
         if (auto* a = GetComponent<engine::Animator>())
             hand = a->GetBoneTransform(right ? engine::HumanBodyBones::RightHand : engine::HumanBodyBones::LeftHand);
     }
+    // A named hand is read by the gear under it, so its animator keeps it posed.
+    if (hand)
+        if (auto* a = GetComponent<engine::Animator>()) a->KeepBonePosed(hand.Get());
     return hand ? hand.Get() : transform();
 }
 

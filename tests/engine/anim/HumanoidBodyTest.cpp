@@ -127,6 +127,9 @@ TEST_F(HumanoidBodyTest, BodyKeepsToItsTriangleBudgetNearAndFar) {
 TEST_F(HumanoidBodyTest, BodySkinsFromItsAnimatorsPaletteWhereItsBonesAre) {
     GameObject* body = Spawn();
     auto* animator = body->GetComponent<Animator>();
+    // A crowd member poses its bone objects only for those who read them: this test does.
+    Skeleton* skeleton = body->GetComponent<Skeleton>();
+    for (int b = 0; b < skeleton->boneCount(); ++b) animator->KeepBonePosed(skeleton->bone(b));
     animator->SetFloat("HorizontalSpeed", 1.0f);
     StepBody(13);  // mid-stride, limbs well away from the rest pose
     body->transform()->SetPositionAndRotation({3, 0, -2}, math::Euler({0, 40, 0}));

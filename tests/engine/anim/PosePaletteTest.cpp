@@ -3,13 +3,30 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/PosePalette.h"
 #include "engine/anim/SkeletonDescription.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 
 #include <glm/glm.hpp>
 
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace engine;
+
+// Writes down the frame of every footstep its object's animator raises.
+class FootProbe : public engine::Behaviour {
+public:
+    static inline int frame = 0;
+    std::vector<int> steps;  // frame * 2, + 1 for the right foot
+    void LeftFootStepEvent() { steps.push_back(frame * 2); }
+    void RightFootStepEvent() { steps.push_back(frame * 2 + 1); }
+};
+
+ENGINE_REGISTER_COMPONENT(FootProbe, "tests.FootProbe", engine::Behaviour) {
+    t.Method("LeftFootStepEvent", &FootProbe::LeftFootStepEvent);
+    t.Method("RightFootStepEvent", &FootProbe::RightFootStepEvent);
+}
 
 namespace {
 
@@ -36,25 +53,74 @@ protected:
     }
 };
 
-// The palette alone places every bone where the bone objects stand, running, turned and moved.
+// The palette alone places every bone where the bone objects stand, running, swinging, turned
+// and moved, for a crowd member (its bones kept posed here) and for an animator posing alone.
 TEST_F(PosePaletteTest, PaletteTimesObjectMatrixIsEveryBonesWorldMatrix) {
-    GameObject* a = Spawn(Vec3(3.0f, 0.5f, -2.0f), 40.0f, 1.0f);
-    GameObject* b = Spawn(Vec3(-1.0f, 0.0f, 4.0f), -110.0f, 0.4f);
-    a->GetComponent<Animator>()->SetBool("Attack", true);
-    for (int frame = 0; frame < 40; ++frame) {
-        Step(1, kDt);
+    for (bool crowd : {true, false}) {
+        SCOPED_TRACE(crowd ? "shared poses" : "posed alone");
+        GameObject* a = Spawn(Vec3(3.0f, 0.5f, -2.0f), 40.0f, 1.0f);
+        GameObject* b = Spawn(Vec3(-1.0f, 0.0f, 4.0f), -110.0f, 0.4f);
         for (GameObject* go : {a, b}) {
-            const Animator* anim = go->GetComponent<Animator>();
+            auto* anim = go->GetComponent<Animator>();
+            anim->sharePoses = crowd;
             Skeleton* skeleton = go->GetComponent<Skeleton>();
-            const PoseView pose = anim->pose();
-            ASSERT_EQ(pose.boneCount, skeleton->boneCount());
-            ASSERT_NE(pose.bones, nullptr);
-            const Mat4& toWorld = go->transform()->localToWorldMatrix();
-            for (int i = 0; i < pose.boneCount; ++i)
-                EXPECT_LT(MaxDifference(toWorld * pose.bones[i], skeleton->bone(i)->localToWorldMatrix()), 1e-4f)
-                    << go->name() << " bone " << skeleton->description->bones[i].name << " frame " << frame;
+            for (int i = 0; i < skeleton->boneCount(); ++i) anim->KeepBonePosed(skeleton->bone(i));
         }
+        a->GetComponent<Animator>()->SetBool("Attack", true);
+        for (int frame = 0; frame < 40; ++frame) {
+            Step(1, kDt);
+            for (GameObject* go : {a, b}) {
+                const Animator* anim = go->GetComponent<Animator>();
+                Skeleton* skeleton = go->GetComponent<Skeleton>();
+                const PoseView pose = anim->pose();
+                ASSERT_EQ(pose.boneCount, skeleton->boneCount());
+                ASSERT_NE(pose.bones, nullptr);
+                const Mat4& toWorld = go->transform()->localToWorldMatrix();
+                for (int i = 0; i < pose.boneCount; ++i)
+                    EXPECT_LT(MaxDifference(toWorld * pose.bones[i], skeleton->bone(i)->localToWorldMatrix()), 1e-4f)
+                        << go->name() << " bone " << skeleton->description->bones[i].name << " frame " << frame;
+            }
+        }
+        engine::Destroy(a);
+        engine::Destroy(b);
+        Step(1, kDt);
     }
+}
+
+// A crowd member's bones stay still as objects until something reads them; then the bone and the
+// bones above it follow the palette, and the rest still stay still.
+TEST_F(PosePaletteTest, CrowdMembersPoseOnlyTheBoneObjectsSomethingReads) {
+    GameObject* go = Spawn(Vec3(0.0f), 0.0f, 1.0f);
+    auto* anim = go->GetComponent<Animator>();
+    ASSERT_TRUE(anim->sharePoses) << "the fighter body is a crowd member";
+    Skeleton* skeleton = go->GetComponent<Skeleton>();
+    const SkeletonDescription& d = *skeleton->description;
+    Step(20, kDt);
+    auto atRest = [&](const char* bone) {
+        const int i = d.Find(bone);
+        return glm::length(skeleton->bone(i)->localRotation() - d.bones[i].rotation) < 1e-6f;
+    };
+    EXPECT_TRUE(atRest("LeftUpperLeg"));
+    EXPECT_TRUE(atRest("RightLowerArm"));
+
+    Transform* hand = anim->GetBoneTransform(HumanBodyBones::RightHand);
+    ASSERT_NE(hand, nullptr);
+    Mat4 palette;
+    ASSERT_TRUE(anim->GetBoneMatrix(HumanBodyBones::RightHand, palette));
+    EXPECT_LT(MaxDifference(hand->localToWorldMatrix(), palette), 1e-4f) << "posed as soon as it is asked for";
+    for (int frame = 0; frame < 20; ++frame) {
+        Step(1, kDt);
+        ASSERT_TRUE(anim->GetBoneMatrix(HumanBodyBones::RightHand, palette));
+        EXPECT_LT(MaxDifference(hand->localToWorldMatrix(), palette), 1e-4f) << "frame " << frame;
+    }
+    EXPECT_FALSE(atRest("RightLowerArm")) << "the hand's parents move with it";
+    EXPECT_TRUE(atRest("LeftUpperLeg"));
+
+    Vec3 foot;
+    ASSERT_TRUE(anim->GetBonePosition(HumanBodyBones::LeftFoot, foot));
+    ASSERT_TRUE(anim->GetBoneMatrix(HumanBodyBones::LeftFoot, palette));
+    EXPECT_LT(glm::length(foot - Vec3(palette[3])), 1e-5f);
+    EXPECT_TRUE(atRest("LeftUpperLeg")) << "a foot's position comes from the palette, not its object";
 }
 
 TEST_F(PosePaletteTest, BoneNamesMapToTheSkeletonsOrder) {
@@ -87,6 +153,59 @@ TEST_F(PosePaletteTest, StoreHoldsThisFramesPalettesOnly) {
     EXPECT_TRUE(b->GetComponent<Animator>()->pose().empty());
     EXPECT_FALSE(a->GetComponent<Animator>()->pose().empty());
     EXPECT_EQ(store.paletteCount(), 1u);
+}
+
+// A crowd at its own phases: members in the same pose share a palette, members apart do not, and
+// every member's footsteps fall on the frames of a twin that poses alone at the same phase.
+TEST_F(PosePaletteTest, MembersShareSamePosesAndRaiseEventsAtTheirOwnTimes) {
+    constexpr int kPhases = 6;
+    std::vector<GameObject*> crowd, twins;
+    for (int k = 0; k < kPhases + 2; ++k) {
+        const float phase = static_cast<float>(k % kPhases) / kPhases;  // the last two repeat phases 0 and 1
+        for (bool shared : {true, false}) {
+            if (!shared && k >= kPhases) continue;
+            GameObject* go = Spawn(Vec3(2.0f * static_cast<float>(k), 0.0f, shared ? 0.0f : 3.0f), 0.0f, 1.0f);
+            go->AddComponent<FootProbe>();
+            auto* anim = go->GetComponent<Animator>();
+            anim->sharePoses = shared;
+            anim->Play("Locomotion", 0, phase);
+            (shared ? crowd : twins).push_back(go);
+        }
+    }
+    const PosePaletteStore& store = AnimationSystem::Palettes();
+    const PoseShare& share = AnimationSystem::Shared();
+    auto paletteOf = [](GameObject* go) { return go->GetComponent<Animator>()->pose().paletteIndex; };
+    for (int frame = 0; frame < 90; ++frame) {
+        FootProbe::frame = frame;
+        Step(1, kDt);
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        EXPECT_EQ(paletteOf(crowd[kPhases]), paletteOf(crowd[0])) << "same phase, same palette";
+        EXPECT_EQ(paletteOf(crowd[kPhases + 1]), paletteOf(crowd[1]));
+        std::set<uint32_t> apart;
+        for (int k = 0; k < kPhases; ++k) apart.insert(paletteOf(crowd[k]));
+        EXPECT_EQ(apart.size(), static_cast<size_t>(kPhases)) << "members at their own phases do not march in step";
+        EXPECT_EQ(share.sampled, 2 * kPhases) << "one pose a phase for the crowd, one a twin";
+        EXPECT_EQ(share.reused, 2);
+        EXPECT_EQ(store.paletteCount(), static_cast<uint32_t>(2 * kPhases));
+        for (int k = 0; k < kPhases; ++k) {
+            // The shared pose is the twin's within the grid's half step (1/240 s of a run whose feet
+            // swing at up to 6 m/s).
+            Mat4 shared, alone;
+            ASSERT_TRUE(crowd[k]->GetComponent<Animator>()->GetBoneMatrix(HumanBodyBones::LeftFoot, shared));
+            ASSERT_TRUE(twins[k]->GetComponent<Animator>()->GetBoneMatrix(HumanBodyBones::LeftFoot, alone));
+            const Vec3 offset = twins[k]->transform()->position() - crowd[k]->transform()->position();
+            EXPECT_LT(glm::length(Vec3(alone[3]) - offset - Vec3(shared[3])), 0.03f) << "phase " << k;
+        }
+    }
+    std::set<std::vector<int>> distinct;
+    for (int k = 0; k < kPhases; ++k) {
+        const auto& steps = crowd[k]->GetComponent<FootProbe>()->steps;
+        EXPECT_GE(steps.size(), 5u);
+        EXPECT_EQ(steps, twins[k]->GetComponent<FootProbe>()->steps) << "phase " << k;
+        distinct.insert(steps);
+    }
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kPhases));
+    EXPECT_EQ(crowd[kPhases]->GetComponent<FootProbe>()->steps, crowd[0]->GetComponent<FootProbe>()->steps);
 }
 
 }  // namespace
