@@ -15,7 +15,15 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer, "engine.MeshRenderer", Renderer) {
 }
 
 Mat4 MeshRenderer::OffsetMatrix() const {
-    return math::TRS(offsetPosition, math::Euler(offsetRotation), offsetScale);
+    OffsetCache& c = offset_;
+    if (c.position != offsetPosition || c.rotation != offsetRotation || c.scale != offsetScale) {
+        c.position = offsetPosition;
+        c.rotation = offsetRotation;
+        c.scale = offsetScale;
+        c.matrix = math::TRS(offsetPosition, math::Euler(offsetRotation), offsetScale);
+        c.identity = c.matrix == Mat4(1.0f);
+    }
+    return c.matrix;
 }
 
 void MeshRenderer::Collect(RenderQueue& queue) {
@@ -23,7 +31,9 @@ void MeshRenderer::Collect(RenderQueue& queue) {
     if (!mesh || m == nullptr) {
         return;
     }
-    queue.Add(mesh.get(), m, math::AffineMul(transform()->localToWorldMatrix(), OffsetMatrix()));
+    const Mat4 offset = OffsetMatrix();
+    const Mat4& world = transform()->localToWorldMatrix();
+    queue.Add(mesh.get(), m, offset_.identity ? world : math::AffineMul(world, offset));
 }
 
 } // namespace engine

@@ -17,6 +17,16 @@ public:
 
     void Collect(RenderQueue& queue) override;
     Mat4 OffsetMatrix() const;
+
+private:
+    // The offset as last built, and the fields it was built from: a change to them (they are
+    // public) is seen on the next draw; an identity offset costs no product at all.
+    struct OffsetCache {
+        Vec3 position{0.0f}, rotation{0.0f}, scale{1.0f};
+        Mat4 matrix{1.0f};
+        bool identity = true;
+    };
+    mutable OffsetCache offset_;
 };
 
 } // namespace engine

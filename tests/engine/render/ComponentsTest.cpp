@@ -73,6 +73,34 @@ TEST_F(RenderComponents, ActiveRenderersKeepEnableOrderThroughDisablesAndDestroy
     EXPECT_EQ(active(), (std::vector<const Renderer*>{r[1]}));
 }
 
+// The offset matrix is built once and kept, yet a script that changes an offset field (they are
+// public) sees the change on the very next draw.
+TEST_F(RenderComponents, MeshOffsetsAreKeptUntilAFieldChanges) {
+    GameObject* go = GameObject::Create("hat");
+    go->transform()->SetPosition({1, 2, 3});
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->mesh = Primitives::Box();
+    r->SetSharedMaterial(RenderAssets::Instance().GetMaterial("materials/man_blue.json"));
+    auto drawnAt = [&] {
+        RenderQueue q;
+        r->Collect(q);
+        return q.Items().at(0).model;
+    };
+    EXPECT_EQ(drawnAt(), go->transform()->localToWorldMatrix());  // no offset
+    r->offsetPosition = {0, 1, 0};
+    EXPECT_EQ(glm::vec3(drawnAt()[3]), glm::vec3(1, 3, 3));
+    r->offsetRotation = {0, 90, 0};
+    r->offsetScale = {2, 2, 2};
+    const Mat4 expected = math::AffineMul(go->transform()->localToWorldMatrix(),
+                                          math::TRS({0, 1, 0}, math::Euler({0, 90, 0}), {2, 2, 2}));
+    EXPECT_EQ(drawnAt(), expected);
+    EXPECT_EQ(r->OffsetMatrix(), math::TRS({0, 1, 0}, math::Euler({0, 90, 0}), {2, 2, 2}));
+    r->offsetPosition = {0, 0, 0};
+    r->offsetRotation = {0, 0, 0};
+    r->offsetScale = {1, 1, 1};
+    EXPECT_EQ(drawnAt(), go->transform()->localToWorldMatrix());
+}
+
 TEST_F(RenderComponents, BonePartsMoveWithTheirBones) {
     GameObject* man = GameObject::Create("man");
     GameObject* arm = GameObject::Create("LeftArm", man->transform());
