@@ -58,9 +58,38 @@ std::optional<std::string> ReadFrameTime(const std::string& text, float& out) {
 }
 }  // namespace
 
+// --preview-level N: the gameplay scene with row N - 1 played out of turn, on a fixed clock, no
+// ads, a wide picture unless --window says otherwise, taken on the third frame unless --at-frame.
+static std::optional<int> TakePreviewDefaults(Options& o, bool windowGiven) {
+    if (o.autoplay > 0 || !o.replay.empty() || !o.recordInput.empty() || !o.inputScript.empty() || o.holdFinger ||
+        o.level >= 0 || !o.scene.empty() || !o.screenshotOn.empty()) {
+        std::fprintf(stderr, "--preview-level pictures a track as it stands: it goes with --screenshot FILE [--at-frame N], "
+                             "--window, --seed, --fixed-dt and --assets only\n");
+        return 2;
+    }
+    if (o.headless && o.screenshot.empty()) {
+        std::fprintf(stderr, "--preview-level needs --screenshot FILE, or a window (no --headless)\n");
+        return 2;
+    }
+    o.scene = "gameplay";
+    o.level = o.previewLevel - 1;
+    o.ads = "none";
+    if (o.fixedDt <= 0) o.fixedDt = 0.02f;
+    if (!o.screenshot.empty() && o.atFrame <= 0) o.atFrame = 3;
+    if (o.atFrame == 1) {
+        std::fprintf(stderr, "--preview-level: the track is pictured from frame 2 on; --at-frame must be 2 or more\n");
+        return 2;
+    }
+    if (!windowGiven) {
+        o.windowWidth = 2400;
+        o.windowHeight = 640;
+    }
+    return std::nullopt;
+}
+
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     CLI::App cli{"Rookmarch: lead a crowd of fighters down the track and storm the castle."};
-    std::string window, seed, fixedDt, autoplay, autoplayTries, maxFrames, atFrame, level;
+    std::string window, seed, fixedDt, autoplay, autoplayTries, maxFrames, atFrame, level, preview;
     cli.add_flag("--headless", o.headless, "No window and no sound: null renderer and null audio (--record-audio still records)");
     cli.add_option("--data-dir", o.dataDir, "Where progress is kept (default $XDG_DATA_HOME/rookmarch or ~/.local/share/rookmarch)");
     cli.add_option("--assets", o.assets, "The asset folder (default: assets/ beside the program or in the source tree)");
@@ -93,6 +122,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     cli.add_option("--scene", o.scene, "Start in this scene of the build list (name or build index)");
     cli.add_option("--level", level, "Play level N (0-based row of the level table) for this run only; nothing is saved")
         ->type_name("N");
+    cli.add_option("--preview-level", preview,
+                   "The whole track of level N (1-based, as the balance report counts) from above with its "
+                   "module names, for designers: with --screenshot FILE a picture, else a window")
+        ->type_name("N");
     cli.add_flag("--hold-finger", o.holdFinger, "Hold a finger on the screen centre from the second frame on, once the scene is up (screenshots, bots)");
     cli.add_option("--record-input", o.recordInput, "Write the seed, frame time and pointer input of every frame to FILE");
     cli.add_option("--replay", o.replay, "Play back a session recorded with --record-input (its seed, frame time and input)");
@@ -120,6 +153,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     if (cli.count("--at-frame") && !refused)
         refused = ReadWhole("--at-frame", atFrame, 1, std::numeric_limits<int>::max(), "", o.atFrame);
     if (cli.count("--level") && !refused) refused = ReadWhole("--level", level, 0, kMaxLevelRow, "", o.level);
+    if (cli.count("--preview-level") && !refused)
+        refused = ReadWhole("--preview-level", preview, 1, kMaxLevelRow + 1, " (level 1 is the table's first row)",
+                            o.previewLevel);
     if (!o.screenshotOn.empty() && !refused && !ui::IsScreenMoment(o.screenshotOn))
         refused = fmt::format("--screenshot-on: no moment '{}'; the moments are {}", o.screenshotOn, ui::ScreenMomentList());
     if (refused) {
@@ -133,6 +169,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& o) {
     if (!o.replay.empty() && o.autoplay > 0) {
         std::fprintf(stderr, "--replay plays the recorded input; it cannot be combined with --autoplay\n");
         return 2;
+    }
+    if (o.previewLevel > 0) {
+        if (auto code = TakePreviewDefaults(o, !window.empty())) return code;
     }
     // Leaving a level unwon is no progress a player made: only a record kept in memory (--level)
     // may take it, and a recording could not replay it.

@@ -26,6 +26,7 @@ struct Options {
     std::string logLevel = "info";
     std::string scene;        // start in this scene of the build list (name or index); "" = index 0
     int level = -1;           // play this level (0-based row of the level table) and save nothing
+    int previewLevel = 0;     // --preview-level: the level (1-based) whose track is pictured; 0: none
     bool holdFinger = false;  // a finger held down at the screen centre from the first frame
     std::string recordInput;  // write the pointer input of every frame here
     std::string replay;       // play a recorded session back from here

@@ -71,4 +71,14 @@ void ApplyLevelOverride(int level) {
     data->PlayLevelRow(level);
 }
 
+void ApplyPreviewLevel(int level) {
+    managers::DataManager* data = managers::DataManager::Instance.Get();
+    if (!data) throw engine::DataError("--preview-level", "", "needs the DataManager and none woke");
+    const int rows = static_cast<int>(data->rawLevels().size());
+    if (level < 1 || level > rows)
+        throw engine::DataError(data->levelConfigJson, "--preview-level " + std::to_string(level),
+                                "the level table has levels 1-" + std::to_string(rows) + " (level 1 is its first row)");
+    data->PlayLevelRow(level - 1);
+}
+
 }  // namespace rookmarch::app

@@ -22,4 +22,7 @@ void ReplayProgress(const std::optional<std::string>& record);
 // --level N after the managers woke: plays row N. Throws engine::DataError for a row the table lacks.
 void ApplyLevelOverride(int level);
 
+// --preview-level N (1-based) after the managers woke: the same, refused naming the 1-based range.
+void ApplyPreviewLevel(int level);
+
 }  // namespace rookmarch::app

@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include "app/AssetRoot.h"
+#include "app/LevelPreview.h"
 #include "app/SceneStart.h"
 
 #include "engine/core/DataError.h"
@@ -64,6 +65,10 @@ std::optional<int> Session::Start(int argc, char** argv) {
     if (auto code = AddInputSystems()) return Stop(*code);
     platformUp_ = true;
     if (const int rc = platform_.Start(options_, assets_); rc != 0) return Stop(rc);
+    if (options_.previewLevel > 0) {
+        preview_ = std::make_unique<LevelPreview>();
+        engine::Engine::Get().AddSystem(preview_.get());
+    }
     if (auto code = LoadStartScene()) return Stop(*code);
     return std::nullopt;
 }
@@ -174,7 +179,8 @@ std::optional<int> Session::LoadStartScene() {
         const std::string start = ResolveStartScene(options_);
         if (options_.level >= 0) {
             KeepProgressInMemory();
-            std::printf("rookmarch: playing level %d for this run only; progress is not saved\n", options_.level);
+            if (options_.previewLevel <= 0)
+                std::printf("rookmarch: playing level %d for this run only; progress is not saved\n", options_.level);
             std::fflush(stdout);
         }
         // The loading scene brings the long-lived managers as it wakes; a later scene started
@@ -209,7 +215,10 @@ std::optional<int> Session::LoadStartScene() {
 
 // --level N, the one place it goes in: the managers are up and no run has begun yet.
 void Session::ApplyLevelOption() {
-    if (options_.level >= 0) ApplyLevelOverride(options_.level);
+    if (options_.previewLevel > 0)
+        ApplyPreviewLevel(options_.previewLevel);
+    else if (options_.level >= 0)
+        ApplyLevelOverride(options_.level);
 }
 
 float Session::NextFrameTime() {
@@ -236,6 +245,7 @@ bool Session::Step() {
     // A scene switch that failed (the loading screen's gameplay scene, a bad file) leaves the
     // player nowhere to go: stop with the file named.
     if (auto failure = engine.scenes().TakeLoadFailure()) return Fail(*failure);
+    if (preview_ && !preview_->failure().empty()) return Fail(preview_->failure());
     if (const int rc = platform_.AfterFrame(); rc != 0) {
         exitCode_ = rc > 0 ? rc : 0;
         finished_ = true;
@@ -279,8 +289,10 @@ int Session::Stop(int code) {
 
 // Scenes unload while the backends still exist; then the backends go.
 void Session::Teardown() {
+    if (preview_ && engineUp_) engine::Engine::Get().RemoveSystem(preview_.get());
     if (engineUp_) engine::Engine::Get().Shutdown();
     engineUp_ = false;
+    preview_.reset();
     autoplay_.reset();
     replayer_.reset();
     recorder_.reset();

@@ -22,6 +22,8 @@ class LocalAds;
 
 namespace rookmarch::app {
 
+class LevelPreview;
+
 // One run of the program, from the command line to the exit status, in the steps a frame loop
 // needs: Start once, Step once a frame until it says the session is over, then Finish. The desktop
 // loop (main.cpp) waits between frames with WaitForNextFrame; a browser's loop calls Step from its
@@ -75,6 +77,7 @@ private:
     std::unique_ptr<bot::AutoplaySession> autoplay_;
     std::unique_ptr<bot::InputReplayer> replayer_;
     std::unique_ptr<bot::InputRecorder> recorder_;
+    std::unique_ptr<LevelPreview> preview_;
     Platform platform_;
     bool engineUp_ = false;
     bool platformUp_ = false;
