@@ -3,6 +3,7 @@
 #include "engine/core/DataError.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/ReadFile.h"
+#include "engine/render/Caption.h"
 
 #include <nlohmann/json.hpp>
 
@@ -146,7 +147,7 @@ std::shared_ptr<Texture> Texture::Missing(const std::string& name) {
 
 std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& d, const std::string& name) {
     if (!d.is_object() || !d.contains("type") || !d["type"].is_string()) {
-        throw std::runtime_error("expected an object with a \"type\" (solid, gradient, checker, noise, stripes, bricks)");
+        throw std::runtime_error("expected an object with a \"type\" (solid, gradient, checker, noise, stripes, bricks, caption)");
     }
     const std::string type = d["type"].get<std::string>();
     int w = 64;
@@ -320,8 +321,10 @@ std::shared_ptr<Texture> MakeProceduralTexture(const nlohmann::json& d, const st
                 Put(img, x, y, c);
             }
         }
+    } else if (type == "caption") {
+        img = DrawCaption(d, w, h);
     } else {
-        throw std::runtime_error("unknown texture type \"" + type + "\" (solid, gradient, checker, noise, stripes, bricks)");
+        throw std::runtime_error("unknown texture type \"" + type + "\" (solid, gradient, checker, noise, stripes, bricks, caption)");
     }
     return std::make_shared<Texture>(name, std::move(img), filter, wrap);
 }

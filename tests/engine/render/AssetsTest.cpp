@@ -54,6 +54,31 @@ TEST(Textures, ProceduralKindsDrawWhatTheySay) {
     EXPECT_EQ(bricks->Sample(8, 24), glm::vec4(0, 0, 0, 1));  // and its joint a quarter along
 }
 
+// A caption is its background with the letters in the middle, inside their outline.
+TEST(Textures, CaptionDrawsTheWordInTheMiddleOfItsBanner) {
+    const nlohmann::json d = {{"type", "caption"}, {"text", "GO"}, {"size", {128, 32}}, {"color", {1, 1, 1, 1}},
+                              {"background", {0, 0, 1, 1}}, {"outline", {0, 0, 0, 1}}, {"outline_width", 2}};
+    auto caption = MakeProceduralTexture(d, "cap");
+    EXPECT_EQ(caption->Sample(0, 0), glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(caption->Sample(127, 31), glm::vec4(0, 0, 1, 1));
+    int ink = 0, rim = 0, inkOutsideTheMiddle = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const glm::vec4 c = caption->Sample(x, y);
+            if (c.r > 0.9f) {
+                ++ink;
+                inkOutsideTheMiddle += x < 24 || x > 104;
+            }
+            rim += c.r < 0.1f && c.b < 0.1f;
+        }
+    EXPECT_GT(ink, 60) << "no letters";
+    EXPECT_GT(rim, 30) << "no outline";
+    EXPECT_EQ(inkOutsideTheMiddle, 0);
+    nlohmann::json textless = d;
+    textless.erase("text");
+    EXPECT_THROW(MakeProceduralTexture(textless, "cap"), std::runtime_error);
+}
+
 TEST(Textures, BadDescriptionsNameTheField) {
     struct Case {
         nlohmann::json d;
