@@ -223,7 +223,8 @@ TEST_F(OpponentsTest, GarrisonTakesItsSpotsInOrderAndDoublesUpPastTheLast) {
 // Four win effects start 0.2 s apart; the win sounds all at once, muted while sound is off.
 TEST_F(OpponentsTest, WinEffectsShowOneAfterAnotherAndTheFanfareFollowsTheSoundSetting) {
     Load(0);
-    ASSERT_EQ(castle->winEffects.size(), 4u);
+    const size_t effects = castle->winEffects.size();
+    ASSERT_GE(effects, 4u);  // enough fireworks to fill the sky
     ASSERT_FALSE(castle->winSounds.empty());
     for (const auto& fx : castle->winEffects) EXPECT_FALSE(fx->gameObject()->activeSelf());
     engine::Prefs::Instance().SetInt("SOUND", 0);
@@ -231,10 +232,10 @@ TEST_F(OpponentsTest, WinEffectsShowOneAfterAnotherAndTheFanfareFollowsTheSoundS
     EXPECT_TRUE(castle->winEffects[0]->gameObject()->activeSelf());
     EXPECT_FALSE(castle->winEffects[1]->gameObject()->activeSelf());
     for (const auto& s : castle->winSounds) EXPECT_EQ(s->volume, 0.0f);
-    for (int shown = 2; shown <= 4; ++shown) {
+    for (size_t shown = 2; shown <= effects; ++shown) {
         Step(12);  // 0.2 s
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(castle->winEffects[static_cast<size_t>(i)]->gameObject()->activeSelf(), i < shown) << shown << " " << i;
+        for (size_t i = 0; i < effects; ++i)
+            EXPECT_EQ(castle->winEffects[i]->gameObject()->activeSelf(), i < shown) << shown << " " << i;
     }
     engine::Prefs::Instance().SetInt("SOUND", 1);
     castle->PlayEffectWin();
@@ -305,4 +306,59 @@ TEST_F(OpponentsTest, MembersWalkingUpFromFarBackStillFightAndWin) {
     ASSERT_TRUE(StepUntil([&] { return GameplayManager::EndGame; }, 3000));
     ASSERT_EQ(screens.ends.size(), 1u);
     EXPECT_TRUE(screens.ends[0].isWin);
+}
+
+// After a win the king jumps out of both castles and lands where no cheering member stands: from
+// the moment he comes out until he stands, he is never among them nor on their heads.
+TEST_F(OpponentsTest, TheKingsJumpStaysClearOfTheCheeringCrowd) {
+    for (const int level : {0, 4}) {  // the keep, and the fortress with its boss
+        SCOPED_TRACE("level " + std::to_string(level));
+        data->userData().Attack = 100;
+        data->userData().Defend = 100;
+        data->userData().CurrentBossArmor = 0;
+        data->userData().CurrentCountEnemies = 0;
+        Load(level);
+        // The keep's level is run from its start, so the whole crowd it recruits cheers at the
+        // foot of the wall; the fortress's track is not safe for a straight run.
+        if (level != 0) CrowdAtTheCastle();
+        Press();
+        ASSERT_TRUE(StepUntil([&] { return GameplayManager::EndGame; }, 4000));
+        ASSERT_TRUE(screens.ends.back().isWin);
+        engine::GameObject* king = castle->King();
+        ASSERT_NE(king, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return king->activeSelf(); }, 900));
+        auto* k = king->GetComponent<rookmarch::controller::KingController>();
+        // Wherever the battle left them: the cheering members stand in two files along the king's
+        // way out, from the foot of the wall back, so no landing spot on the ground is free.
+        const Vec3 from = king->transform()->position();
+        const float foot = castle->UpPosition()->position().z - 1.2f;
+        int row = 0;
+        for (Stridewell::Controller* c : gm->playersList) {
+            if (c->AsPlayerController()->onCastle) continue;
+            Teleport(c->gameObject(), {from.x + (row % 2 == 0 ? -0.45f : 0.45f), 0.05f, foot - 1.1f * static_cast<float>(row / 2)});
+            ++row;
+        }
+        const auto clear = [&] {
+            const Vec3 at = king->transform()->position();
+            for (const Stridewell::Controller* c : gm->playersList) {
+                const PlayerController* p = c->AsPlayerController();
+                if (!p || p->onCastle || !c->gameObject()->activeInHierarchy()) continue;
+                const Vec3 d = at - c->transform()->position();
+                const bool apart = engine::math::Magnitude(Vec3(d.x, 0.0f, d.z)) >= 0.8f;  // two bodies
+                const bool above = d.y >= 2.0f;                                             // over their heads
+                if (!apart && !above) {
+                    ADD_FAILURE() << "the king at (" << at.x << ", " << at.y << ", " << at.z << ") is among the crowd at ("
+                                  << c->transform()->position().x << ", " << c->transform()->position().z << ")";
+                    return false;
+                }
+            }
+            return true;
+        };
+        int frames = 0;
+        while (k->moveDir != Vec3(0.0f) && frames < 600 && clear()) Step(), ++frames;
+        ASSERT_EQ(k->moveDir, Vec3(0.0f)) << "the king never landed";
+        Step(60);
+        EXPECT_TRUE(clear());
+        Release();
+    }
 }
