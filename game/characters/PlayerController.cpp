@@ -276,7 +276,10 @@ void PlayerController::OnTriggerEnter(engine::Collider& other) {
             const Controller* c = owner->CompareTag("Player") ? owner->GetComponent<Controller>() : nullptr;
             if (PlayerController* recruit = c ? c->AsPlayerController() : nullptr; recruit && recruit->state == State::Idle) {
                 recruit->SetState(State::Run);
-                if (EffectManager* fx = EffectManager::Instance.Get()) fx->SpawnRecruitSound();
+                if (EffectManager* fx = EffectManager::Instance.Get()) {
+                    fx->SpawnRecruitSound();
+                    fx->SpawnRecruitEffect(recruit->transform()->position(), recruit->transform());
+                }
             }
         }
         if (go->CompareTag("Obstacle")) {

@@ -1,6 +1,5 @@
 #include "game/effects/CameraShake.h"
 
-#include "engine/core/Random.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 
@@ -33,7 +32,7 @@ void CameraShake::Update() {
     engine::Transform& cam = *camPtr;
     const float step = engine::Time::deltaTime() * decreaseFactor;
     if (shakeDuration > 0.0f) {
-        cam.SetLocalPosition(originalPos + engine::Random::insideUnitSphere() * shakeAmount);
+        cam.SetLocalPosition(originalPos + JitterInsideUnitSphere() * shakeAmount);
         shakeDuration -= step;
     }
     if (shakeAmount > 0.0f) {
@@ -46,7 +45,31 @@ void CameraShake::Update() {
     }
 }
 
-void CameraShakeStarter::Start() {
+engine::Vec3 CameraShake::JitterInsideUnitSphere() {
+    // xorshift32; rejection keeps the points uniform inside the ball.
+    auto next = [this] {
+        jitterState_ ^= jitterState_ << 13;
+        jitterState_ ^= jitterState_ >> 17;
+        jitterState_ ^= jitterState_ << 5;
+        return static_cast<float>(jitterState_ >> 8) * (2.0f / 16777216.0f) - 1.0f;
+    };
+    for (;;) {
+        const engine::Vec3 p{next(), next(), next()};
+        if (glm::dot(p, p) <= 1.0f) return p;
+    }
+}
+
+void CameraShakeStarter::Shake() const {
     CameraShake::shakeDuration = duration;
     CameraShake::shakeAmount = amount;
+}
+
+void CameraShakeStarter::Start() {
+    started_ = true;
+    Shake();
+}
+
+void CameraShakeStarter::OnEnable() {
+    // The first activation shakes from Start; a pooled copy taken out again shakes at once.
+    if (started_) Shake();
 }

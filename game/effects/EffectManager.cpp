@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/PrefsKeys.h"
+#include "game/effects/FloatingText.h"
 #include "game/effects/ObjectPool.h"
 
 #include <algorithm>
@@ -30,6 +31,8 @@ ENGINE_REGISTER_COMPONENT(EffectManager, "rookmarch.managers.EffectManager", eng
     t.Field("fireEffect", &EffectManager::fireEffect);
     t.Field("jumpEffect", &EffectManager::jumpEffect);
     t.Field("footStepEffect", &EffectManager::footStepEffect);
+    t.Field("recruitEffect", &EffectManager::recruitEffect);
+    t.Field("gateEffect", &EffectManager::gateEffect);
     t.Field("runningSource", &EffectManager::runningSource);
     t.Field("jumpSource", &EffectManager::jumpSource);
     t.Field("musicSource", &EffectManager::musicSource);
@@ -50,6 +53,7 @@ ENGINE_REGISTER_COMPONENT(EffectManager, "rookmarch.managers.EffectManager", eng
     t.Field("loseStinger", &EffectManager::loseStinger);
     t.Field("needleTick", &EffectManager::needleTick);
     t.Field("uiClick", &EffectManager::uiClick);
+    t.Field("coinTick", &EffectManager::coinTick);
     t.Method("SpawnUpgradeSound", &EffectManager::SpawnUpgradeSound);
 }
 
@@ -156,6 +160,15 @@ void EffectManager::SpawnFootStepEffect(const engine::Vec3& pos) {
     SpawnEffect(kStepKey, footStepEffect, pos, nullptr, nullptr, "footStepEffect");
 }
 
+void EffectManager::SpawnRecruitEffect(const engine::Vec3& pos, engine::Transform* recruit) {
+    Effect* effect = SpawnEffect(kRecruitKey, recruitEffect, pos, nullptr, nullptr, "recruitEffect");
+    if (auto* label = effect->gameObject()->GetComponentInChildren<controller::FloatingText>()) label->Follow(recruit);
+}
+
+void EffectManager::SpawnGateEffect(const engine::Vec3& pos) {
+    SpawnEffect(kGateKey, gateEffect, pos, nullptr, nullptr, "gateEffect");
+}
+
 // ---- sounds ----
 
 Sound* EffectManager::SpawnSound(const engine::AudioClipPtr& clip, const engine::Vec3& pos, float time,
@@ -260,6 +273,11 @@ void EffectManager::SpawnWinStinger() { SpawnFlat(winStinger); }
 void EffectManager::SpawnLoseStinger() { SpawnFlat(loseStinger); }
 void EffectManager::SpawnNeedleTick() { SpawnFlat(needleTick); }
 void EffectManager::SpawnClickSound() { SpawnFlat(uiClick); }
+
+void EffectManager::SpawnCoinTickSound() {
+    if (!IsSoundOn()) return;
+    SpawnSound(coinTick, engine::Vec3(0.0f), kTickTime, 0.0f);
+}
 
 // ---- running loop ----
 

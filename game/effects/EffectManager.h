@@ -36,6 +36,8 @@ public:
     engine::Ref<controller::Effect> fireEffect;
     engine::Ref<controller::Effect> jumpEffect;
     engine::Ref<controller::Effect> footStepEffect;
+    engine::Ref<controller::Effect> recruitEffect;  // a recruit joins: a puff and a rising "+1"
+    engine::Ref<controller::Effect> gateEffect;     // the castle gate has opened: dust and a shake
     // Sources in the scene; keep them under the manager so they live as long as it does.
     engine::Ref<engine::AudioSource> runningSource;
     engine::Ref<engine::AudioSource> jumpSource;
@@ -62,6 +64,7 @@ public:
     engine::AudioClipPtr loseStinger;  // the end-of-run screen after a loss
     engine::AudioClipPtr needleTick;   // the end screen's needle enters another sector
     engine::AudioClipPtr uiClick;      // any button pressed
+    engine::AudioClipPtr coinTick;  // one step of a reward's count-up
 
     // Pool keys, one per effect kind.
     static constexpr std::string_view kPlayerBloodKey = "Player_blood_fx";
@@ -73,9 +76,13 @@ public:
     static constexpr std::string_view kFireKey = "Fire_fx";
     static constexpr std::string_view kJumpKey = "Jump_fx";
     static constexpr std::string_view kStepKey = "step_fx";
+    static constexpr std::string_view kRecruitKey = "Recruit_fx";
+    static constexpr std::string_view kGateKey = "Gate_fx";
 
     // Seconds a one-shot carrier stays out.
     static constexpr float kSoundTime = 3.0f;
+    // A count-up ticks many times a second; its short carriers keep the pool small.
+    static constexpr float kTickTime = 0.4f;
 
     // Effects, at world positions.
     void SpawnPlayerBloodEffect(const engine::Vec3& pos);
@@ -87,6 +94,9 @@ public:
     void SpawnFireEffect(const engine::Vec3& pos, const engine::Quat& rot);
     void SpawnJumpEffect(const engine::Vec3& pos) override;
     void SpawnFootStepEffect(const engine::Vec3& pos) override;
+    // At the recruit's feet; its "+1" rises from the recruit as it runs on.
+    void SpawnRecruitEffect(const engine::Vec3& pos, engine::Transform* recruit);
+    void SpawnGateEffect(const engine::Vec3& pos);     // at the gate's foot
 
     // Sounds; each does nothing while "SOUND" is off.
     void SpawnHitSound(const engine::Vec3& pos);
@@ -110,6 +120,7 @@ public:
     static constexpr float kFeedbackGap = 0.06f;
     // Seconds for the music to follow the switch (to within a few per cent).
     static constexpr float kMusicFadeTime = 0.15f;
+    void SpawnCoinTickSound();  // 2D
 
     // The running loop, once per frame of a run scene: one of the two, never both.
     void TurnOnRunning();

@@ -30,7 +30,8 @@ void Sound::Play(const engine::AudioClipPtr& clip, float time, float sparialBlen
     s->Play();
     priority = std::min(priority + 1, kMaxPriority);
     if (!gameObject()->activeInHierarchy()) return;  // an inactive carrier never comes back, like a routine
-    returnAt_ = engine::Time::time() + time;
+    startedAt_ = engine::Time::time();
+    returnAt_ = startedAt_ + time;
     pending_ = true;
 }
 

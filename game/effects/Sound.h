@@ -22,6 +22,8 @@ public:
     // stored in the pool and deactivated, which ends the sound whatever the clip's length.
     void Play(const engine::AudioClipPtr& clip, float time, float sparialBlend);
     bool inFlight() const { return pending_; }
+    // Engine time at which the sound now in flight was started.
+    float startedAt() const { return startedAt_; }
 
     void OnDisable() override;
     void Update() override;
@@ -29,6 +31,7 @@ public:
 private:
     // A countdown, not a routine: no allocation per hit sound once the pool is warm.
     float returnAt_ = 0.0f;
+    float startedAt_ = 0.0f;
     bool pending_ = false;
 };
 

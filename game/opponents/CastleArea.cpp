@@ -15,6 +15,7 @@
 #include "game/characters/PlayerInput.h"
 #include "game/data/DataManager.h"
 #include "game/data/GameConfig.h"
+#include "game/effects/EffectManager.h"
 #include "game/effects/ObjectPool.h"
 #include "game/gameplay/GameplayManager.h"
 #include "game/opponents/BossController.h"
@@ -33,6 +34,8 @@ using managers::GameplayManager;
 using Stridewell::State;
 
 namespace {
+
+constexpr float kGateEffectHeight = 0.0f;  // the track's floor, where the gate sinks in
 
 // Where a castle is placed in its module file: the object names from the root down.
 std::string ObjectPath(const engine::Transform* t) {
@@ -147,10 +150,17 @@ void CastleArea::TweenGate(bool startBattleAfter) {
         if (startBattleAfter) StartBattle();
         return;
     }
-    engine::Tween tween = engine::Tweens::LocalMoveZ(gate, kGateOpenZ, kGateSeconds);
-    if (startBattleAfter)
-        tween.OnComplete([self = engine::Ref<CastleArea>(this)] {
-            if (CastleArea* area = self.Get()) area->StartBattle();
+    // The gate lands open with a thud of dust and a shake of the camera; on a normal level the
+    // garrison comes out then.
+    engine::Tweens::LocalMoveZ(gate, kGateOpenZ, kGateSeconds)
+        .OnComplete([self = engine::Ref<CastleArea>(this), startBattleAfter] {
+            CastleArea* area = self.Get();
+            if (!area) return;
+            if (engine::Transform* g = area->castleGate.Get(); g && managers::EffectManager::Instance) {
+                const engine::Vec3 at = g->position();
+                managers::EffectManager::Instance->SpawnGateEffect({at.x, kGateEffectHeight, at.z});
+            }
+            if (startBattleAfter) area->StartBattle();
         });
 }
 

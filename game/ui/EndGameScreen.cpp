@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Moments.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
@@ -145,13 +146,28 @@ engine::Coroutine EndGameScreen::BonusRoutine() {
                               SetText(bonusGoldText, v);
                           },
                           0, kBonusCount, this);
+    ticked_ = false;
     engine::Tweens::ToInt([a] { return *a; },
                           [this, a](int v) {
+                              const bool stepped = v != *a;
                               *a = v;
                               SetText(rewardTxt, v);
+                              if (stepped) CountStep();
                           },
                           reward, kBonusCount, this)
         .OnComplete([this] { BonusLeaves(); });
+}
+
+void EndGameScreen::CountStep() {
+    const float now = engine::Time::time();
+    if (ticked_ && now - lastTickAt_ < coinTickGap) return;
+    ticked_ = true;
+    lastTickAt_ = now;
+    CoinFlight* coins = coinFlight.Get();
+    engine::RectTransform* from = bonusGoldIcon.Get();
+    engine::RectTransform* to = coinTarget.Get();
+    if (coins && from && to) coins->Launch(*from, *to);
+    if (managers::EffectManager* fx = managers::EffectManager::Instance.Get()) fx->SpawnCoinTickSound();
 }
 
 void EndGameScreen::BonusLeaves() {
@@ -286,6 +302,9 @@ ENGINE_REGISTER_COMPONENT(rookmarch::ui::EndGameScreen, "rookmarch.ui.EndGameScr
     t.Field("loseToBoss", &T::loseToBoss);
     t.Field("rewardRow", &T::rewardRow).Required();
     t.Field("rewardRowAloneY", &T::rewardRowAloneY);
+    t.Field("coinFlight", &T::coinFlight).Required();
+    t.Field("coinTarget", &T::coinTarget).Required();
+    t.Field("coinTickGap", &T::coinTickGap, engine::FieldRange::AtLeast(0));
     t.Method("OnClick_Continue", &T::OnClick_Continue);
     t.Method("OnClick_Video", &T::OnClick_Video);
     t.Method("OnRotateEvent", &T::OnRotateEvent);

@@ -3,6 +3,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/Ref.h"
+#include "game/ui/CoinFlight.h"
 #include "game/ui/DefeatCause.h"
 
 #include <string>
@@ -51,6 +52,12 @@ public:
     std::string loseToBoss = "THE BOSS HELD THE CASTLE";
     engine::Ref<engine::RectTransform> rewardRow;
     float rewardRowAloneY = 220.0f;
+    // Scene data: as the bonus is counted into the reward, coins fly from the bonus icon into
+    // the counter (`coinTarget`, the reward's coin), one per step of the count with a tick each;
+    // a count quicker than `coinTickGap` seconds a step sends a coin every gap only.
+    engine::Ref<CoinFlight> coinFlight;
+    engine::Ref<engine::RectTransform> coinTarget;
+    float coinTickGap = 0.05f;
 
     void Show(bool _win, int _reward);
     // What the defeat panel says happened; the screen manager sets it before Show of a lost run.
@@ -75,11 +82,15 @@ private:
     bool Collect(int amount);
     void Leave();
     int VideoReward() const;
+    // One step of the count-up: a coin and a tick, unless the last came under a gap ago.
+    void CountStep();
 
     bool collected_ = false;
     DefeatCause defeatCause_ = DefeatCause::Castle;
     float winRewardRowY_ = 0.0f;
     bool rowPlaceKept_ = false;
+    float lastTickAt_ = -1.0f;
+    bool ticked_ = false;
 };
 
 }  // namespace rookmarch::ui

@@ -29,7 +29,8 @@ TEST(SoundAssets, EveryGameSoundSynthesisesCleanly) {
     const char* names[] = {"hit_1", "hit_2", "hit_3", "hit_4", "death", "explosion_1", "explosion_2",
                            "explosion_3", "fire_1", "fire_2", "fire_3", "key", "open_box", "obstacle",
                            "upgrade", "jump", "running", "win", "ui_click", "recruit", "boost",
-                           "member_lost", "stinger_win", "stinger_lose", "needle_tick"};
+                           "member_lost", "stinger_win", "stinger_lose", "needle_tick",
+                           "coin_tick"};
     std::map<std::string, std::vector<float>> rendered;
     for (const char* name : names) {
         SCOPED_TRACE(name);

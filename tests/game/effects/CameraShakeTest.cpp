@@ -1,4 +1,5 @@
 #include "engine/core/Math.h"
+#include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "game/effects/CameraFacingBillboard.h"
@@ -119,6 +120,40 @@ TEST_F(CameraShakeTest, StarterWritesItsValuesOnItsFirstFrame) {
     Trace tr = Run(s, 3);
     EXPECT_GT(tr.offsets.back(), 0.0f);
     EXPECT_LE(tr.offsets.back(), 0.25f);
+}
+
+TEST_F(CameraShakeTest, AStarterTakenOutOfAPoolAgainShakesAgain) {
+    Shaken s = MakeShaker();
+    Step(60, kDt);
+    engine::GameObject* boom = engine::GameObject::Create("Boom");
+    auto* starter = boom->AddComponent<CameraShakeStarter>();
+    starter->duration = 0.3f;
+    starter->amount = 0.3f;
+    Run(s, 60);
+    ASSERT_EQ(CameraShake::shakeAmount, 0.0f) << "the first shake has run out";
+    boom->SetActive(false);
+    Step(5, kDt);
+    boom->SetActive(true);  // as a pooled effect comes back out
+    EXPECT_FLOAT_EQ(CameraShake::shakeDuration, 0.3f);
+    EXPECT_FLOAT_EQ(CameraShake::shakeAmount, 0.3f);
+    Trace tr = Run(s, 3);
+    EXPECT_GT(tr.offsets.back(), 0.0f);
+}
+
+TEST_F(CameraShakeTest, AShakeDrawsNoneOfTheGamesRandomNumbers) {
+    // Shaken or not, the game deals the same numbers next: a shake is only looked at.
+    Shaken s = MakeShaker();
+    Step(60, kDt);
+    engine::Random::InitState(99);
+    Run(s, 20);
+    const uint64_t quiet = engine::Random::NextU64();
+
+    engine::Random::InitState(99);
+    CameraShake::shakeDuration = 0.5f;
+    CameraShake::shakeAmount = 0.5f;
+    Trace tr = Run(s, 20);
+    EXPECT_GT(tr.offsets[3], 0.0f);
+    EXPECT_EQ(engine::Random::NextU64(), quiet);
 }
 
 TEST_F(CameraShakeTest, BillboardTakesTheMainCameraOrientationUnderARotatedParent) {

@@ -11,6 +11,12 @@
 #include "game/data/GameConfig.h"
 #include "game/opponents/BossController.h"
 #include "game/ui/EndGameScreen.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/Prefs.h"
+#include "game/data/PrefsKeys.h"
+#include "game/effects/EffectManager.h"
+#include "game/effects/Sound.h"
+#include "game/ui/CoinFlight.h"
 
 #include <map>
 #include <set>
@@ -70,6 +76,86 @@ TEST_F(ScreensTest, WonRunCountsTheIncomeBonusIntoTheRewardAndContinuePaysIt) {
     EXPECT_FALSE(GameplayManager::EndGame);
     EXPECT_TRUE(Shown("MainMenu"));
     EXPECT_FALSE(Shown("EndGameScreen"));
+}
+
+namespace {
+
+engine::Rect Grown(engine::Rect r, float by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
+// Sound carriers of the effect manager that started the gold count's tick on this very frame.
+int TicksStartedNow() {
+    const rookmarch::managers::EffectManager* fx = rookmarch::managers::EffectManager::Instance.Get();
+    int n = 0;
+    for (engine::Transform* child : fx->transform()->children()) {
+        const auto* s = child->gameObject()->GetComponent<rookmarch::controller::Sound>();
+        if (s && s->inFlight() && s->source->clip == fx->coinTick && s->startedAt() == engine::Time::time()) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(ScreensTest, CountingTheBonusInFliesCoinsIntoTheCounterWithATickPerStep) {
+    user().GoldIncrease = 2;
+    LoadGameplay();
+    HoldPlayArea();
+    WinRun();
+    Lift();
+    rookmarch::ui::EndGameScreen* end = ui->endGameScreen.Get();
+    rookmarch::ui::CoinFlight* coins = end->coinFlight.Get();
+    ASSERT_NE(coins, nullptr);
+    const engine::RectTransform* counter = end->coinTarget.Get();
+    ASSERT_NE(counter, nullptr);
+    Wait(3.9f);  // the popup, then the bonus slides in
+    EXPECT_EQ(coins->inFlight() + coins->landed(), 0) << "nothing flies before the count";
+    std::string shown = TextOf(kPopup + "/Reward/RewardTxt");
+    int steps = 0, ticks = 0, launched = 0, landedInRect = 0;
+    int lastLanded = 0, lastInFlight = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        Step();
+        const std::string now = TextOf(kPopup + "/Reward/RewardTxt");
+        const bool stepped = now != shown;
+        shown = now;
+        steps += stepped;
+        const int t = TicksStartedNow();
+        ticks += t;
+        if (t > 0) {
+            EXPECT_TRUE(stepped) << "frame " << frame << ": a tick with no step of the count";
+        }
+        launched += std::max(0, coins->inFlight() - lastInFlight + (coins->landed() - lastLanded));
+        if (coins->landed() > lastLanded) {
+            // Down on the counter's coin, wherever the reward row is by then (it moves up once
+            // the bonus is in; the frame's tweens may have moved it on since).
+            const engine::Rect r = Grown(counter->CanvasRect(), 12.0f);
+            landedInRect += (coins->landed() - lastLanded) * r.Contains(coins->lastLanding());
+        }
+        lastLanded = coins->landed();
+        lastInFlight = coins->inFlight();
+    }
+    EXPECT_EQ(shown, "+750");
+    EXPECT_GE(ticks, 5) << "a count of half a second ticks every step it takes, one per gap at most";
+    EXPECT_LE(ticks, steps);
+    EXPECT_EQ(launched, ticks) << "a coin with every tick";
+    EXPECT_EQ(coins->landed(), ticks) << "every coin came down";
+    EXPECT_EQ(landedInRect, coins->landed());
+    EXPECT_EQ(coins->inFlight(), 0);
+}
+
+TEST_F(ScreensTest, WithTheSoundOffTheCoinsStillFlyButNothingTicks) {
+    engine::Prefs::Instance().SetInt(rookmarch::managers::PrefsKeys::kSound, 0);
+    LoadGameplay();
+    HoldPlayArea();
+    WinRun();
+    Lift();
+    rookmarch::ui::CoinFlight* coins = ui->endGameScreen->coinFlight.Get();
+    Wait(3.9f);
+    int ticks = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        Step();
+        ticks += TicksStartedNow();
+    }
+    EXPECT_EQ(ticks, 0);
+    EXPECT_GE(coins->landed(), 5);
 }
 
 TEST_F(ScreensTest, ContinueWaitsForAReadyInterstitialToClose) {

@@ -9,6 +9,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/ui/CoinFlight.h"
+#include "game/ui/EndGameScreen.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +155,32 @@ TEST_P(ScreenshotTest, WinScreen) {
     ExpectTextDrawn(img, "EndGameScreen/RewardPopup/Reward/RewardTxt");
     ExpectTextDrawn(img, "EndGameScreen/RewardPopup/Victory/Caption");
     ExpectTextDrawn(img, "EndGameScreen/RewardPopup/Continue/Caption");
+}
+
+TEST_P(ScreenshotTest, CoinsFlyingIntoTheRewardAreDrawn) {
+    user().GoldIncrease = 2;
+    LoadGameplay();
+    HoldPlayArea();
+    WinRun();
+    Lift();
+    Wait(4.2f);  // a fifth of a second into the count
+    rookmarch::ui::CoinFlight* coins = ui->endGameScreen->coinFlight.Get();
+    ASSERT_GE(coins->inFlight(), 2);
+    const engine::Image img = Shot("coins");
+    // A coin in the air shows the coin's gold.
+    int drawn = 0;
+    for (const engine::Ref<engine::RectTransform>& coin : coins->coins) {
+        if (!coin->gameObject()->activeInHierarchy()) continue;
+        const engine::Rect r = coin->ScreenRect();
+        int gold = 0;
+        for (float y = r.y; y < r.yMax(); y += 1.0f)
+            for (float x = r.x; x < r.xMax(); x += 1.0f) {
+                const Rgb p = PixelAt(img, {x, y});
+                gold += p.r > 200 && p.g > 130 && p.b < 110;
+            }
+        drawn += gold > static_cast<int>(r.width);
+    }
+    EXPECT_GE(drawn, 2);
 }
 
 TEST_P(ScreenshotTest, LossScreen) {
