@@ -133,7 +133,9 @@ void Track(PhysicsWorldImpl& impl, PhysicsBody& b) {
     btBroadphaseProxy* proxy = b.object->getBroadphaseHandle();
     if (!proxy) return;
     // The grid keeps cells close to the exact bounds (re-filing is cheap), the tree keeps grown ones.
-    if (b.collider) {
+    if (b.kind == BodyKind::Character) {
+        impl.crowd.Moved(b);
+    } else if (b.collider) {
         const btVector3 pad(0.05f, 0.05f, 0.05f);
         impl.grid.Update(b, b.aabbMin - pad, b.aabbMax + pad);
     }

@@ -146,6 +146,7 @@ void PhysicsWorld::Step(float dt) {
             }
     }
     SyncTransforms();
+    impl.crowd.Rebuild();  // the trigger pass and the next step's moves find capsules where they are now
     if (impl.simulatedCount > 0) {
         impl.world->stepSimulation(dt, 0, dt);
     } else {

@@ -3,6 +3,7 @@
 // The Bullet objects behind PhysicsWorld and its reusable scratch buffers. Physics library only.
 
 #include "engine/physics/BodyGrid.h"
+#include "engine/physics/CrowdGrid.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsSettings.h"
 
@@ -73,11 +74,12 @@ public:
         return &a != &b && a.owner != b.owner && LayersCollide(a.layer, b.layer);
     }
 
-    // Bodies whose broadphase bounds meet [mn, mx], appended to out; only the solid ones or only
-    // the triggers when asked.
+    // Bodies whose bounds meet [mn, mx], appended to out (the grid's, then the crowd's capsules);
+    // only the solid ones or only the triggers when asked.
     void QueryBounds(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out,
                      BodyGrid::Want want = BodyGrid::Want::All) {
         grid.Query(mn, mx, out, want);
+        if (want != BodyGrid::Want::Triggers) crowd.Query(mn, mx, out);
     }
     // Signed distance between two bodies' shapes (normal from b to a).
     bool Distance(const PhysicsBody& a, const PhysicsBody& b, ContactResult& out) const;
@@ -94,7 +96,8 @@ public:
     Vec3 gravity{0.0f};
 
     std::vector<std::unique_ptr<PhysicsBody>> bodies;  // in order of entering the world
-    BodyGrid grid;                                       // every body with a collider, by its grown bounds
+    BodyGrid grid;                                       // every other body with a collider
+    CrowdGrid crowd;                                     // the capsules (CharacterController bodies)
     uint64_t nextSerial = 1;
     int simulatedCount = 0;
 

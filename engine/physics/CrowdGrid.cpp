@@ -1,0 +1,149 @@
+#include "engine/physics/CrowdGrid.h"
+
+#include "engine/physics/PhysicsInternal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Keeps a runaway coordinate from overflowing the cell arithmetic.
+float Tame(float v) { return std::isfinite(v) ? std::clamp(v, -1.0e7f, 1.0e7f) : 0.0f; }
+
+}  // namespace
+
+CrowdGrid::Entry CrowdGrid::EntryOf(PhysicsBody& b) {
+    return {b.aabbMin.x(), b.aabbMax.x(), b.aabbMin.y(), b.aabbMax.y(), b.aabbMin.z(), b.aabbMax.z(), &b};
+}
+
+namespace {
+
+bool Meets(const PhysicsBody& b, const btVector3& mn, const btVector3& mx) {
+    return !(b.aabbMax.x() < mn.x() || b.aabbMin.x() > mx.x() || b.aabbMax.y() < mn.y() || b.aabbMin.y() > mx.y() ||
+             b.aabbMax.z() < mn.z() || b.aabbMin.z() > mx.z());
+}
+
+}  // namespace
+
+int CrowdGrid::CellX(float x) const {
+    return static_cast<int>(std::clamp(std::floor((Tame(x) - originX_) / cellSize_), -1.0f, float(nx_)));
+}
+
+int CrowdGrid::CellZ(float z) const {
+    return static_cast<int>(std::clamp(std::floor((Tame(z) - originZ_) / cellSize_), -1.0f, float(nz_)));
+}
+
+void CrowdGrid::Add(PhysicsBody& b) {
+    if (b.inCrowd) return;
+    members_.push_back(&b);
+    b.inCrowd = true;
+    b.crowdSlot = -1;
+    b.crowdStray = true;
+    strays_.push_back(&b);
+}
+
+void CrowdGrid::Remove(PhysicsBody& b) {
+    if (!b.inCrowd) return;
+    if (b.crowdSlot >= 0) cells_[static_cast<size_t>(b.crowdSlot)].body = nullptr;
+    // Both lists keep their order, so queries stay deterministic.
+    if (b.crowdStray) strays_.erase(std::find(strays_.begin(), strays_.end(), &b));
+    members_.erase(std::find(members_.begin(), members_.end(), &b));
+    b.inCrowd = false;
+    b.crowdStray = false;
+    b.crowdSlot = -1;
+}
+
+void CrowdGrid::Moved(PhysicsBody& b) {
+    if (!b.inCrowd) {
+        Add(b);
+        return;
+    }
+    if (b.crowdStray) return;
+    const float dx = b.position.x - b.crowdX, dz = b.position.z - b.crowdZ;
+    if (std::fabs(dx) <= kSlack && std::fabs(dz) <= kSlack && b.shapeDesc.radius <= maxRadius_) {
+        cells_[static_cast<size_t>(b.crowdSlot)] = EntryOf(b);
+        return;
+    }
+    cells_[static_cast<size_t>(b.crowdSlot)].body = nullptr;
+    b.crowdSlot = -1;
+    b.crowdStray = true;
+    strays_.push_back(&b);
+}
+
+void CrowdGrid::Rebuild() {
+    for (PhysicsBody* b : strays_) b->crowdStray = false;
+    strays_.clear();
+    cells_.clear();
+    nx_ = nz_ = 0;
+    if (members_.empty()) return;
+
+    float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
+    maxRadius_ = 0.0f;
+    for (const PhysicsBody* b : members_) {
+        const float x = Tame(b->position.x), z = Tame(b->position.z);
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        z0 = std::min(z0, z);
+        z1 = std::max(z1, z);
+        maxRadius_ = std::max(maxRadius_, b->shapeDesc.radius);
+    }
+    cellSize_ = kCellSize;
+    for (;;) {
+        const double cx = std::floor(double(x1 - x0) / cellSize_) + 1, cz = std::floor(double(z1 - z0) / cellSize_) + 1;
+        if (cx * cz <= kMaxCells) {
+            nx_ = static_cast<int>(cx);
+            nz_ = static_cast<int>(cz);
+            break;
+        }
+        cellSize_ *= 2.0f;
+    }
+    originX_ = x0;
+    originZ_ = z0;
+
+    // Counting sort: sizes, then starts, then each member into the next free place of its cell.
+    const size_t cellCount = size_t(nx_) * size_t(nz_);
+    starts_.assign(cellCount + 1, 0);
+    for (PhysicsBody* b : members_) {
+        const int cx = std::clamp(CellX(b->position.x), 0, nx_ - 1), cz = std::clamp(CellZ(b->position.z), 0, nz_ - 1);
+        b->crowdSlot = cz * nx_ + cx;  // the cell until placed
+        ++starts_[size_t(b->crowdSlot) + 1];
+    }
+    for (size_t c = 0; c < cellCount; ++c) starts_[c + 1] += starts_[c];
+    cells_.resize(members_.size());
+    for (PhysicsBody* b : members_) {
+        const uint32_t place = starts_[size_t(b->crowdSlot)]++;
+        cells_[place] = EntryOf(*b);
+        b->crowdSlot = static_cast<int32_t>(place);
+        b->crowdX = b->position.x;
+        b->crowdZ = b->position.z;
+    }
+    // The placing moved every start to the next cell's: shift them back.
+    for (size_t c = cellCount; c > 0; --c) starts_[c] = starts_[c - 1];
+    starts_[0] = 0;
+}
+
+void CrowdGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out) {
+    // Capsules placed without a step in between (tools, tests): file them once they are many.
+    if (strays_.size() > 32 && strays_.size() * 4 > members_.size()) Rebuild();
+    if (nx_ > 0) {
+        const float reach = maxRadius_ + kSlack;
+        const int x0 = std::max(CellX(mn.x() - reach), 0), x1 = std::min(CellX(mx.x() + reach), nx_ - 1);
+        const int z0 = std::max(CellZ(mn.z() - reach), 0), z1 = std::min(CellZ(mx.z() + reach), nz_ - 1);
+        // A row's cells lie side by side: one run of members per row.
+        for (int z = z0; z <= z1 && x0 <= x1; ++z) {
+            const uint32_t from = starts_[size_t(z * nx_ + x0)], to = starts_[size_t(z * nx_ + x1 + 1)];
+            for (uint32_t k = from; k < to; ++k) {
+                const Entry& e = cells_[k];
+                if (e.body && !(e.maxX < mn.x() || e.minX > mx.x() || e.maxY < mn.y() || e.minY > mx.y() ||
+                                e.maxZ < mn.z() || e.minZ > mx.z()))
+                    out.push_back(e.body);
+            }
+        }
+    }
+    for (PhysicsBody* b : strays_)
+        if (Meets(*b, mn, mx)) out.push_back(b);
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+
+// The capsules of the crowd, filed by their centres in a dense grid over X and Z that is rebuilt each
+// step by counting sort. A crowd's capsules all move every step: re-filing each one in a hashed grid
+// on every move costs more than sorting all of them once, and a query then reads a few contiguous
+// cells instead of chasing chunks and marking bodies already seen (each capsule sits in one cell).
+//
+// Between rebuilds a capsule may wander `kSlack` from where it was filed; queries widen by that much.
+// One that goes further (a teleport, a new capsule) is a stray until the next rebuild: every query
+// tests the strays.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class btVector3;
+
+namespace engine {
+
+struct PhysicsBody;
+
+class CrowdGrid {
+public:
+    static constexpr float kCellSize = 1.0f;    // about one fighter per cell in a packed crowd
+    static constexpr float kSlack = 0.35f;      // a runner at 6 m/s goes 0.12 m in a step
+    static constexpr int kMaxCells = 1 << 16;   // a crowd spread wider gets coarser cells
+
+    void Add(PhysicsBody& b);
+    void Remove(PhysicsBody& b);
+    // After b's bounds changed: turns it into a stray when it left its slack.
+    void Moved(PhysicsBody& b);
+    // Files every capsule where it is now.
+    void Rebuild();
+    // Capsules whose bounds meet [mn, mx], each once, appended to out: by cell, then in order of
+    // entering the world within a cell, then the strays.
+    void Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out);
+
+    size_t size() const { return members_.size(); }
+
+private:
+    int CellX(float x) const;
+    int CellZ(float z) const;
+
+    std::vector<PhysicsBody*> members_;  // in order of entering the world
+    // A member's bounds as of its last move, beside it in its cell: a query reads the cells
+    // straight through and touches only the bodies it returns.
+    struct Entry {
+        float minX, maxX, minY, maxY, minZ, maxZ;
+        PhysicsBody* body;  // null where one left since the rebuild
+    };
+    static Entry EntryOf(PhysicsBody& b);
+
+    std::vector<Entry> cells_;           // members_ sorted by cell
+    std::vector<uint32_t> starts_;       // cell c holds cells_[starts_[c], starts_[c + 1])
+    std::vector<PhysicsBody*> strays_;
+    float originX_ = 0.0f, originZ_ = 0.0f, cellSize_ = kCellSize;
+    float maxRadius_ = 0.0f;  // widest capsule at the rebuild
+    int nx_ = 0, nz_ = 0;
+};
+
+}  // namespace engine

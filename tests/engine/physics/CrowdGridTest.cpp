@@ -1,0 +1,108 @@
+// Capsules find each other through the crowd grid, which is rebuilt at each step: the cases where a
+// capsule is not where the grid filed it (teleported, moved far in one move, new, gone).
+#include "PhysicsTestFixture.h"
+
+#include <cmath>
+
+using namespace engine;
+
+namespace {
+
+float HorizontalDistance(const CharacterController* a, const CharacterController* b) {
+    Vec3 d = a->transform()->position() - b->transform()->position();
+    return std::sqrt(d.x * d.x + d.z * d.z);
+}
+
+class CrowdGridTest : public PhysicsTest {
+protected:
+    // A packed block of 64 settled capsules at x in [0, 8), z in [0, 8), filed by a step.
+    void Block() {
+        Floor();
+        for (int i = 0; i < 64; ++i) crowd.push_back(Capsule("C" + std::to_string(i), {(i % 8) * 1.1f, 0, (i / 8) * 1.1f}));
+        for (CharacterController* c : crowd) Settle(c);
+        Step();
+    }
+    // Walks `who` straight at `target` for a while; it must stop at the target's surface.
+    void WalkInto(CharacterController* who, CharacterController* target, int moves = 40) {
+        for (int i = 0; i < moves; ++i) {
+            Vec3 to = target->transform()->position() - who->transform()->position();
+            to.y = 0;
+            who->Move(math::SafeNormalize(to) * 0.1f + Vec3{0, -0.05f, 0});
+            ASSERT_GE(HorizontalDistance(who, target), 2 * who->radius - 1e-3f) << "move " << i;
+        }
+    }
+    std::vector<CharacterController*> crowd;
+};
+
+}  // namespace
+
+TEST_F(CrowdGridTest, CapsulesAwayFromWhereTheyWereFiledStillCollide) {
+    Block();
+    CharacterController* far = Capsule("Far", {40, 0, 40});
+    Settle(far);
+    Step();
+
+    struct Case {
+        const char* how;
+        void (*place)(CharacterController* who, const Vec3& at);
+    };
+    const Case cases[] = {
+        {"teleported by its transform", [](CharacterController* who, const Vec3& at) {
+             who->transform()->SetPosition(at);
+         }},
+        {"moved there in one long move", [](CharacterController* who, const Vec3& at) {
+             const Vec3 d = at - who->transform()->position();
+             who->Move({d.x, 0, d.z});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        // Just beside the block's corner member, then into it and into its neighbour, before any step.
+        c.place(far, {-2.0f, 0, 0});
+        WalkInto(far, crowd[0]);
+        WalkInto(crowd[0], far);
+        c.place(far, {40, 0, 40});
+        Step();
+    }
+}
+
+TEST_F(CrowdGridTest, NewAndRemovedCapsules) {
+    Block();
+    // New, before any step: found (as a stray) by a filed member.
+    CharacterController* late = Capsule("Late", {-2.0f, 0, 3.3f});
+    Settle(late);
+    WalkInto(crowd[24], late);
+    Step();
+    WalkInto(late, crowd[24]);
+
+    // Gone: disabled and destroyed members no longer block, before and after the next step.
+    CharacterController* gone = crowd[0];
+    gone->SetEnabled(false);
+    late->transform()->SetPosition({-1.0f, 0, 0});
+    Step();
+    for (int i = 0; i < 10; ++i) late->Move({0.1f, -0.05f, 0});
+    EXPECT_NEAR(late->transform()->position().x, 0.0f, 1e-3f);  // walked right through its place
+    late->transform()->SetPosition({-2.0f, 0, 0});
+    Step();
+    gone->SetEnabled(true);  // and back: collides again
+    WalkInto(late, gone);
+    Destroy(crowd[1]->gameObject());
+    Step();
+    for (CharacterController* c : {crowd[2], crowd[9]}) WalkInto(late, c);
+}
+
+TEST_F(CrowdGridTest, AWidelySpreadCrowdStillCollides) {
+    // Far-flung pairs make the grid coarse; every pair must still meet.
+    Floor();
+    std::vector<std::pair<CharacterController*, CharacterController*>> pairs;
+    for (int i = 0; i < 40; ++i) {
+        const Vec3 at{(i % 2 ? 1 : -1) * 90.0f + (i % 5), 0, (i - 20) * 4.5f};
+        pairs.push_back({Capsule("A" + std::to_string(i), at), Capsule("B" + std::to_string(i), at + Vec3{3, 0, 0})});
+    }
+    for (auto& [a, b] : pairs) {
+        Settle(a);
+        Settle(b);
+    }
+    Step();
+    for (auto& [a, b] : pairs) WalkInto(a, b);
+}
