@@ -5,6 +5,7 @@
 // The finger is held from the first frame.
 #include "AllocCounter.h"
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -22,6 +23,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -105,7 +107,11 @@ void BM_RunFrame(benchmark::State& state) {
     for (int i = 0; i < kWarmupFrames; ++i) engine.Frame(kFrameDt);
 
     const auto before = bench::AllocCount();
-    for (auto _ : state) engine.Frame(kFrameDt);
+    double palettes = 0.0;
+    for (auto _ : state) {
+        engine.Frame(kFrameDt);
+        palettes += engine::AnimationSystem::Shared().sampled;
+    }
     bench::ReportAllocsPerIteration(state, before, "allocs_per_frame");
 
     if (auto error = engine.TakeDataError()) state.SkipWithError(error->c_str());
@@ -118,6 +124,7 @@ void BM_RunFrame(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(st.triangles);
     state.counters["drawCalls"] = st.drawCalls;
     state.counters["visible"] = st.visible;
+    state.counters["palettes"] = palettes / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 
     engine.RemoveSystem(&render);
     support::ResetGlobals();

@@ -165,7 +165,14 @@ private:
     std::vector<LayerPose> layerPoses_;        // parallel to layers_
     std::vector<Ref<Transform>> boneObjects_;  // parallel to the palette's bones
     std::vector<Ref<Transform>> keptBones_;    // bone objects something reads
-    std::vector<int> posedBones_;              // bone objects kept posed, parents first
+    // A bone object kept posed, and the nearest posed bone above it (-1: the object) with the rest
+    // pose between the two.
+    struct PosedBone {
+        int bone = -1;
+        int anchor = -1;
+        Mat4 anchorToParent{1.0f};
+    };
+    std::vector<PosedBone> posed_;             // by bone index, parents first
     bool shareable_ = false;                   // every slot the clips move is a palette bone
     uint32_t palette_ = PosePaletteStore::kNone;
     uint64_t paletteFrame_ = 0;

@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,14 @@ constexpr float kTimeBucketSeconds = 1.0f / 120.0f;
 // by well under a degree in the game's clips.
 constexpr float kWeightSteps = 32.0f;
 
+// Inverse of a matrix with a bottom row of (0, 0, 0, 1).
+Mat4 InverseAffine(const Mat4& m) {
+    const glm::mat3 inv = glm::inverse(glm::mat3(m));
+    Mat4 out(inv);
+    out[3] = glm::vec4(-(inv * Vec3(m[3])), 1.0f);
+    return out;
+}
+
 int Quantise(float w) { return static_cast<int>(std::lround(math::Clamp01(w) * kWeightSteps)); }
 }  // namespace
 
@@ -31,7 +41,7 @@ void Animator::BindPalette() {
     paletteRig_ = nullptr;
     paletteSkeleton_.reset();
     boneObjects_.clear();
-    posedBones_.clear();
+    posed_.clear();
     palette_ = PosePaletteStore::kNone;
     ownsPalette_ = false;
     shareable_ = false;
@@ -68,6 +78,12 @@ void Animator::BindPalette() {
         }
         if (t) b.restScale = t->localScale();
     }
+    rig.restInObject.resize(rig.bones.size());
+    for (size_t i = 0; i < rig.bones.size(); ++i) {
+        const PaletteRig::Bone& b = rig.bones[i];
+        const Mat4 local = math::TRS(b.restPosition, b.restRotation, b.restScale);
+        rig.restInObject[i] = b.parent >= 0 ? math::AffineMul(rig.restInObject[b.parent], local) : local;
+    }
     paletteRig_ = PoseShare::Intern(rig);
     paletteSkeleton_ = skeleton->description;
     // Clips moving objects outside the skeleton (a free clip's lid) pose those objects themselves.
@@ -99,11 +115,20 @@ void Animator::KeepBonePosed(const Transform* bone) {
     int i = -1;
     for (size_t b = 0; b < boneObjects_.size(); ++b)
         if (boneObjects_[b].Get() == bone) i = static_cast<int>(b);
-    if (i < 0) return;
-    // The bone's world value depends on every bone above it.
-    for (; i >= 0; i = paletteRig_->bones[i].parent)
-        if (std::find(posedBones_.begin(), posedBones_.end(), i) == posedBones_.end()) posedBones_.push_back(i);
-    std::sort(posedBones_.begin(), posedBones_.end());  // parents come before their children
+    if (i < 0 || std::any_of(posed_.begin(), posed_.end(), [i](const PosedBone& p) { return p.bone == i; })) return;
+    posed_.push_back(PosedBone{i});
+    std::sort(posed_.begin(), posed_.end(), [](const PosedBone& x, const PosedBone& y) { return x.bone < y.bone; });
+    // Each posed bone hangs from the nearest posed bone above it through bones left at rest.
+    const std::vector<PaletteRig::Bone>& bones = paletteRig_->bones;
+    const std::vector<Mat4>& rest = paletteRig_->restInObject;
+    for (PosedBone& p : posed_) {
+        const int parent = bones[p.bone].parent;
+        p.anchor = -1;
+        for (int a = parent; a >= 0 && p.anchor < 0; a = bones[a].parent)
+            if (std::any_of(posed_.begin(), posed_.end(), [a](const PosedBone& q) { return q.bone == a; })) p.anchor = a;
+        const Mat4 parentRest = parent >= 0 ? rest[parent] : Mat4(1.0f);
+        p.anchorToParent = p.anchor >= 0 ? math::AffineMul(InverseAffine(rest[p.anchor]), parentRest) : parentRest;
+    }
     if (sharePoses && shareable_ && palette_ != PosePaletteStore::kNone &&
         paletteFrame_ == AnimationSystem::Palettes().frame())
         PoseBoneObjects();
@@ -302,32 +327,29 @@ uint32_t Animator::WritePalette(const PoseBuffer& p, bool reuseOwn) {
     paletteFrame_ = store.frame();
     ownsPalette_ = reuseOwn;
     Mat4* out = store.Write(palette_);
-    PoseShare::Local* locals = AnimationSystem::Shared().Locals(store.FirstBone(palette_), count);
     for (uint16_t i = 0; i < count; ++i) {
         const PaletteRig::Bone& b = paletteRig_->bones[i];
         const Quat r = b.slot >= 0 ? b.restRotation * p.rotations[b.slot] : b.restRotation;
         const Vec3 at = b.slot >= 0 && b.slot == paletteRig_->rootSlot ? b.restPosition + p.rootOffset : b.restPosition;
-        locals[i] = PoseShare::Local{r, at};
         const Mat4 local = math::TRS(at, r, b.restScale);
         out[i] = b.parent >= 0 ? math::AffineMul(out[b.parent], local) : local;
     }
     return palette_;
 }
 
+// A posed bone object's local pose puts it where the palette has it, under bones left at rest.
 void Animator::PoseBoneObjects() const {
-    if (posedBones_.empty()) return;
-    const PosePaletteStore& store = AnimationSystem::Palettes();
-    const PoseShare::Local* locals = AnimationSystem::Shared().Locals(store.FirstBone(palette_));
-    for (int i : posedBones_) {
-        Transform* t = boneObjects_[i].Get();
+    if (posed_.empty()) return;
+    const Mat4* palette = AnimationSystem::Palettes().bones(palette_);
+    for (const PosedBone& p : posed_) {
+        Transform* t = boneObjects_[p.bone].Get();
         if (!t) continue;
-        t->SetLocalRotation(locals[i].rotation);
-        const int slot = paletteRig_->bones[i].slot;
-        if (slot >= 0 && slot == paletteRig_->rootSlot) t->SetLocalPosition(locals[i].position);
+        const Mat4 parent = p.anchor >= 0 ? math::AffineMul(palette[p.anchor], p.anchorToParent) : p.anchorToParent;
+        const Mat4 local = math::AffineMul(InverseAffine(parent), palette[p.bone]);
+        const glm::mat3 axes(glm::normalize(Vec3(local[0])), glm::normalize(Vec3(local[1])), glm::normalize(Vec3(local[2])));
+        t->SetLocalPosition(Vec3(local[3]));
+        t->SetLocalRotation(glm::normalize(glm::quat_cast(axes)));
     }
-    // World values now, while the bones are in cache, for their readers this frame.
-    for (int i : posedBones_)
-        if (const Transform* t = boneObjects_[i].Get()) t->localToWorldMatrix();
 }
 
 }  // namespace engine

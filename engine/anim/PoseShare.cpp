@@ -64,11 +64,6 @@ void PoseShare::Grow() {
     }
 }
 
-PoseShare::Local* PoseShare::Locals(uint32_t firstBone, uint32_t boneCount) {
-    if (locals_.size() < firstBone + boneCount) locals_.resize(firstBone + boneCount);
-    return locals_.data() + firstBone;
-}
-
 const PaletteRig* PoseShare::Intern(const PaletteRig& rig) {
     static std::vector<std::unique_ptr<PaletteRig>> rigs;
     for (const auto& r : rigs)

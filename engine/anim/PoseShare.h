@@ -22,6 +22,7 @@ struct PaletteRig {
     };
     std::vector<Bone> bones;
     int rootSlot = -1;  // the slot the pose's root offset moves, -1 for none
+    std::vector<Mat4> restInObject;  // each bone's rest pose in the object's space
 
     bool operator==(const PaletteRig&) const = default;
 };
@@ -47,25 +48,15 @@ struct PoseKey {
     bool operator==(const PoseKey& o) const;
 };
 
-// One frame's shared poses: key -> palette, and each palette's local bone poses, from which the
-// few bone objects something reads are posed. Owned by the animation system, cleared every frame;
+// One frame's shared poses: key -> palette. Owned by the animation system, cleared every frame;
 // capacity is kept, so a steady frame allocates nothing.
 class PoseShare {
 public:
     static constexpr uint32_t kNone = 0xffffffffu;
 
-    struct Local {
-        Quat rotation{1, 0, 0, 0};
-        Vec3 position{0.0f};
-    };
-
     void BeginFrame();
     uint32_t Find(const PoseKey& key) const;
     void Insert(const PoseKey& key, uint32_t palette);
-
-    // Local poses of the bones of the palette whose bone 0 is at `firstBone` in the store.
-    Local* Locals(uint32_t firstBone, uint32_t boneCount);
-    const Local* Locals(uint32_t firstBone) const { return locals_.data() + firstBone; }
 
     // The interned copy of `rig`, alive as long as the process.
     static const PaletteRig* Intern(const PaletteRig& rig);
@@ -84,7 +75,6 @@ private:
 
     std::vector<Entry> table_;  // open addressing, a power of two long, at most half full
     std::vector<PoseKey> keys_;
-    std::vector<Local> locals_;
     size_t used_ = 0;
 };
 

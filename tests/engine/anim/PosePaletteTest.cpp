@@ -87,8 +87,8 @@ TEST_F(PosePaletteTest, PaletteTimesObjectMatrixIsEveryBonesWorldMatrix) {
     }
 }
 
-// A crowd member's bones stay still as objects until something reads them; then the bone and the
-// bones above it follow the palette, and the rest still stay still.
+// A crowd member's bones stay still as objects until something reads them; then that bone is
+// where the palette puts it, and the others still stay still.
 TEST_F(PosePaletteTest, CrowdMembersPoseOnlyTheBoneObjectsSomethingReads) {
     GameObject* go = Spawn(Vec3(0.0f), 0.0f, 1.0f);
     auto* anim = go->GetComponent<Animator>();
@@ -113,7 +113,7 @@ TEST_F(PosePaletteTest, CrowdMembersPoseOnlyTheBoneObjectsSomethingReads) {
         ASSERT_TRUE(anim->GetBoneMatrix(HumanBodyBones::RightHand, palette));
         EXPECT_LT(MaxDifference(hand->localToWorldMatrix(), palette), 1e-4f) << "frame " << frame;
     }
-    EXPECT_FALSE(atRest("RightLowerArm")) << "the hand's parents move with it";
+    EXPECT_TRUE(atRest("RightLowerArm")) << "the hand alone is posed, under its parents at rest";
     EXPECT_TRUE(atRest("LeftUpperLeg"));
 
     Vec3 foot;
