@@ -103,6 +103,10 @@ void RenderLayer(const SfxParams& p, size_t begin, size_t cutoff, std::vector<fl
     const double hpAlpha = p.highPass > 0 ? 1.0 / (1.0 + kTwoPi * p.highPass / kRate) : 0.0;
 
     const bool sequenced = IsSequenced(p);
+    // Without a slide or vibrato the pitch changes only with the note: worked out once a note.
+    const bool gliding = p.slide != 0 || p.deltaSlide != 0 || p.vibratoDepth > 0;
+    size_t pitchStep = size_t(-1);
+    double steadyFrequency = 0;
     double phase = 0;
     float held = noise.Next();
     double lastEvent = -1;
@@ -121,7 +125,11 @@ void RenderLayer(const SfxParams& p, size_t begin, size_t cutoff, std::vector<fl
         }
         if (!sequenced && !p.notes.empty()) step = std::min(p.notes.size() - 1, size_t(te / p.noteLength));
         const double env = Envelope(p, te);
-        const double f = Frequency(p, te, step);
+        if (!gliding && step != pitchStep) {
+            pitchStep = step;
+            steadyFrequency = Frequency(p, 0, step);
+        }
+        const double f = gliding ? Frequency(p, te, step) : steadyFrequency;
         const double dt = f / kRate;
 
         double s = 0;
