@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -60,7 +61,101 @@ void BonePartRenderer::Rebind() {
     bindDirty_ = true;
 }
 
+int BonePartRenderer::SlotOf(const Transform* bone) {
+    if (bone == transform()) return -1;
+    for (size_t b = 0; b < bones_.size(); ++b)
+        if (bones_[b].Get() == bone) return static_cast<int>(b);
+    return -2;  // not a bone of the palette
+}
+
+void BonePartRenderer::ReleaseGear() {
+    for (Gear& g : gear_)
+        if (MeshRenderer* r = g.renderer.Get(); r != nullptr && r->drawnBy() == this) r->DrawAlone();
+    gear_.clear();
+    links_.clear();
+}
+
+void BonePartRenderer::OnDisable() {
+    ReleaseGear();  // gear on a hidden body draws on its own
+    bindDirty_ = true;
+    Renderer::OnDisable();
+}
+
+BonePartRenderer::~BonePartRenderer() {
+    ReleaseGear();
+}
+
+void BonePartRenderer::TakeGear(std::vector<BodyPiece>& pieces) {
+    // Depth first under the body's object; another body below is its own.
+    std::vector<Transform*> stack(transform()->children().rbegin(), transform()->children().rend());
+    std::vector<MeshRenderer*> found;
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        GameObject* go = t->gameObject();
+        if (!go->activeSelf() || go->GetComponent<BonePartRenderer>() != nullptr) continue;
+        found.clear();
+        go->GetComponents<MeshRenderer>(found);
+        for (MeshRenderer* r : found) {
+            const Material* material = r->sharedMaterial().get();
+            if (!r->enabled() || !r->mesh || material == nullptr || !material->GetShader() ||
+                !material->GetShader()->Skins() || material->RenderOrder() >= 2500)
+                continue;
+            // The bone it hangs on: the nearest of the palette's above it, or the body's root.
+            const uint32_t firstLink = static_cast<uint32_t>(links_.size());
+            Mat4 rel(1.0f);
+            int slot = -2;
+            for (Transform* at = t; at != nullptr; at = at->parent()) {
+                slot = SlotOf(at);
+                if (slot == -2 && !palette_ && at != t) {
+                    // Posed from its own bone objects: whatever the gear hangs on is one of them.
+                    slot = static_cast<int>(bones_.size());
+                    bones_.emplace_back(at);
+                }
+                if (slot != -2) break;
+                links_.push_back({Ref<Transform>(at), at->parent(), at->localPosition(), at->localRotation(), at->localScale()});
+                rel = math::TRS(at->localPosition(), at->localRotation(), at->localScale()) * rel;
+            }
+            if (slot == -2) {
+                links_.resize(firstLink);
+                continue;
+            }
+            Gear g;
+            g.renderer = Ref<MeshRenderer>(r);
+            g.mesh = r->mesh;
+            g.material = r->sharedMaterial();
+            g.offsetPosition = r->offsetPosition;
+            g.offsetRotation = r->offsetRotation;
+            g.offsetScale = r->offsetScale;
+            g.firstLink = firstLink;
+            g.linkCount = static_cast<uint32_t>(links_.size()) - firstLink;
+            gear_.push_back(g);
+            pieces.push_back({r->mesh, slot, math::AffineMul(rel, r->OffsetMatrix()), r->sharedMaterial()});
+            r->DrawWith(this);
+        }
+        for (auto c = t->children().rbegin(); c != t->children().rend(); ++c) stack.push_back(*c);
+    }
+}
+
+bool BonePartRenderer::GearMoved() const {
+    for (const Gear& g : gear_) {
+        const MeshRenderer* r = g.renderer.Get();
+        if (r == nullptr || r->drawnBy() != this || r->mesh != g.mesh || r->sharedMaterial() != g.material ||
+            r->offsetPosition != g.offsetPosition || r->offsetRotation != g.offsetRotation || r->offsetScale != g.offsetScale)
+            return true;
+        for (uint32_t k = g.firstLink; k < g.firstLink + g.linkCount; ++k) {
+            const Link& l = links_[k];
+            const Transform* t = l.transform.Get();
+            if (t == nullptr || t->parent() != l.parent || t->localPosition() != l.position ||
+                t->localRotation() != l.rotation || t->localScale() != l.scale)
+                return true;
+        }
+    }
+    return false;
+}
+
 void BonePartRenderer::Bind() {
+    ReleaseGear();
     bones_.clear();
     animator_.Reset();
     // The animator's palettes when they place every part's bone.
@@ -74,6 +169,7 @@ void BonePartRenderer::Bind() {
         animator_ = Ref<Animator>(animator);
         for (int b = 0; b < skeleton->boneCount(); ++b) bones_.emplace_back(skeleton->bone(b));
     }
+    palette_ = palette;
 
     std::vector<BodyPiece> nearPieces, farPieces;
     nearPieces.reserve(parts.size());
@@ -107,6 +203,13 @@ void BonePartRenderer::Bind() {
         nearPieces.push_back({p.mesh, slot, offset, nullptr});
         farPieces.push_back({p.farMesh, slot, offset, nullptr});
     }
+    // Gear, near and far alike.
+    if (isActiveAndEnabled()) {
+        std::vector<BodyPiece> gear;
+        TakeGear(gear);
+        nearPieces.insert(nearPieces.end(), gear.begin(), gear.end());
+        farPieces.insert(farPieces.end(), gear.begin(), gear.end());
+    }
 
     // Culling sphere: the pose the body holds now, grown so every other pose stays inside
     // (arms raised for a swing, a leg out in a stride).
@@ -132,6 +235,16 @@ void BonePartRenderer::Bind() {
     bindDirty_ = false;
 }
 
+void BonePartRenderer::CollectRigid(RenderQueue& queue, const BodyShape& shape, const Material* material) {
+    // A shader that cannot skin: each piece on its own, where its bone is.
+    const Mat4& root = transform()->localToWorldMatrix();
+    for (const BodyPiece& p : shape.Pieces()) {
+        if (!p.mesh) continue;
+        const Mat4 bone = p.bone >= 0 ? math::AffineMul(root, BoneToRoot(static_cast<uint32_t>(p.bone))) : root;
+        queue.Add(p.mesh.get(), p.material ? p.material.get() : material, math::AffineMul(bone, p.offset));
+    }
+}
+
 Mat4 BonePartRenderer::BoneToRoot(uint32_t slot) const {
     if (const Animator* a = animator_.Get()) {
         const PoseView pose = a->pose();
@@ -147,7 +260,7 @@ void BonePartRenderer::Collect(RenderQueue& queue) {
     if (m == nullptr) {
         return;
     }
-    if (bindDirty_ || boundParts_ != parts.size()) {
+    if (bindDirty_ || boundParts_ != parts.size() || GearMoved()) {
         Bind();
     }
     const Mat4& root = transform()->localToWorldMatrix();
@@ -161,6 +274,10 @@ void BonePartRenderer::Collect(RenderQueue& queue) {
     }
     const BodyShape* shape = shapes_[far_ ? 1 : 0].get();
     if (shape->Sections().empty()) {
+        return;
+    }
+    if (!m->GetShader() || !m->GetShader()->Skins()) {
+        CollectRigid(queue, *shape, m);
         return;
     }
     // This frame's palette from the animator, as it is: nothing to copy.

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Animator;
+class MeshRenderer;
 
 // One rigid piece of a character: a mesh that moves with a bone.
 struct BonePart {
@@ -31,6 +32,13 @@ struct BonePart {
 // the queue one instance (its root) and its bone palette, and the GPU moves every part with its
 // bone. Bodies with the same parts share their shape, so a crowd draws in a few instanced calls.
 //
+// Gear: every mesh renderer under the body's object (a helmet on the head bone, a sword in the
+// hand) is a piece of the body too, on the bone above it, with its own material: it is not drawn
+// on its own while the body draws it. A change to it (enabled, disabled, moved under its bone,
+// another mesh or material) makes the body take its pieces in again.
+//
+// A body whose material's shader has no skinned form draws its parts one by one instead.
+//
 // Level of detail: once per frame the body measures its distance from the main camera; beyond
 // lodDistance every part draws its farMesh. A body near the boundary keeps its level until it is
 // clearly past it, so a crowd running along it does not flicker between the two.
@@ -48,10 +56,39 @@ public:
 
     // The shape drawn at a level (0 near, 1 far) since the last Collect; null before it.
     const BodyShape* shape(int level) const { return shapes_[level == 0 ? 0 : 1].get(); }
+    // Gear renderers drawn as pieces of this body since the last Collect.
+    int gearCount() const { return static_cast<int>(gear_.size()); }
+
+    void OnDisable() override;
+    ~BonePartRenderer() override;
+
+protected:
+    void OnPieceChanged() override { bindDirty_ = true; }
 
 private:
+    // One link from a gear renderer's object up to its bone, as it was when taken in.
+    struct Link {
+        Ref<Transform> transform;
+        const Transform* parent = nullptr;
+        Vec3 position{0.0f};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1.0f};
+    };
+    struct Gear {
+        Ref<MeshRenderer> renderer;
+        MeshPtr mesh;
+        MaterialPtr material;
+        Vec3 offsetPosition{0.0f}, offsetRotation{0.0f}, offsetScale{1.0f};
+        uint32_t firstLink = 0, linkCount = 0;
+    };
+
     void Bind();
+    void TakeGear(std::vector<BodyPiece>& pieces);
+    void ReleaseGear();
+    bool GearMoved() const;
+    int SlotOf(const Transform* bone);
     Mat4 BoneToRoot(uint32_t slot) const;
+    void CollectRigid(RenderQueue& queue, const BodyShape& shape, const Material* material);
 
     // The animator whose palettes pose the body (bones in skeleton order), when every part's bone
     // is one of its skeleton's; otherwise the body poses itself from its bone transforms.
@@ -59,6 +96,9 @@ private:
     // The body's bone transforms by palette slot: the skeleton's bones, or without an animator's
     // palette every bone a part hangs on, in part order.
     std::vector<Ref<Transform>> bones_;
+    bool palette_ = false;  // bones_ are the animator's skeleton
+    std::vector<Gear> gear_;
+    std::vector<Link> links_;
     BodyShapePtr shapes_[2];
     size_t boundParts_ = 0;
     bool bindDirty_ = true;

@@ -1,6 +1,8 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/render/BonePartRenderer.h"
 #include "engine/core/Transform.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -24,6 +26,14 @@ Mat4 MeshRenderer::OffsetMatrix() const {
         c.identity = c.matrix == Mat4(1.0f);
     }
     return c.matrix;
+}
+
+void MeshRenderer::OnEnable() {
+    Renderer::OnEnable();
+    const Transform* parent = transform()->parent();
+    if (BonePartRenderer* body = parent ? parent->gameObject()->GetComponentInParent<BonePartRenderer>() : nullptr) {
+        body->Rebind();
+    }
 }
 
 void MeshRenderer::Collect(RenderQueue& queue) {

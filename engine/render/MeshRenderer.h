@@ -17,6 +17,8 @@ public:
 
     void Collect(RenderQueue& queue) override;
     Mat4 OffsetMatrix() const;
+    // A body above this object (gear on a fighter) takes it in as a piece of itself.
+    void OnEnable() override;
 
 private:
     // The offset as last built, and the fields it was built from: a change to them (they are

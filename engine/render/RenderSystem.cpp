@@ -96,8 +96,13 @@ void RenderSystem::Render() {
         // Bodies skin from the animators' palettes of this frame, uploaded as they are.
         const PosePaletteStore& palettes = AnimationSystem::Palettes();
         queue_.SetSharedBones(palettes.data(), static_cast<uint32_t>(palettes.matrixCount()));
-        for (Renderer* r : Renderer::Active()) {
-            r->Collect(queue_);
+        // By index, skipping blanks: a body taking its gear in (or letting it go) while it collects
+        // blanks or adds entries of the list.
+        const std::vector<Renderer*>& active = Renderer::Active();
+        for (size_t i = 0; i < active.size(); ++i) {
+            if (Renderer* r = active[i]) {
+                r->Collect(queue_);
+            }
         }
         for (Camera* c : cameras_) {
             backend_->DrawView(queue_, c->View(screenAspect), lighting);

@@ -63,6 +63,10 @@ const Material* Renderer::DrawMaterial() const {
 }
 
 void Renderer::OnEnable() {
+    if (Renderer* body = drawnBy_.Get()) {
+        drawnBy_.Reset();
+        body->OnPieceChanged();
+    }
     if (activeIndex_ < 0) {
         ActiveRenderers& a = ActiveList();
         activeIndex_ = static_cast<int>(a.list.size());
@@ -71,12 +75,34 @@ void Renderer::OnEnable() {
 }
 
 void Renderer::OnDisable() {
+    if (Renderer* body = drawnBy_.Get()) {
+        drawnBy_.Reset();
+        body->OnPieceChanged();
+    }
+    RemoveFromActive();
+}
+
+void Renderer::RemoveFromActive() {
     ActiveRenderers& a = ActiveList();
     if (activeIndex_ >= 0 && activeIndex_ < static_cast<int>(a.list.size()) && a.list[activeIndex_] == this) {
         a.list[activeIndex_] = nullptr;
         ++a.blanks;
     }
     activeIndex_ = -1;
+}
+
+void Renderer::DrawWith(Renderer* body) {
+    drawnBy_ = Ref<Renderer>(body);
+    RemoveFromActive();
+}
+
+void Renderer::DrawAlone() {
+    drawnBy_.Reset();
+    if (activeIndex_ < 0 && isActiveAndEnabled()) {
+        ActiveRenderers& a = ActiveList();
+        activeIndex_ = static_cast<int>(a.list.size());
+        a.list.push_back(this);
+    }
 }
 
 Renderer::~Renderer() {

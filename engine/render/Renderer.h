@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderQueue.h"
 
@@ -29,18 +30,32 @@ public:
     void OnDisable() override;
     ~Renderer() override;
 
+    // Gear on a body: while a body draws this renderer as a piece of itself, the renderer is out
+    // of Active(), and the body hears of it being enabled, disabled or destroyed (it is then let go).
+    void DrawWith(Renderer* body);
+    // Draws on its own again (back in Active() when enabled).
+    void DrawAlone();
+    Renderer* drawnBy() const { return drawnBy_.Get(); }
+
     // Enabled renderers on active objects, in the order they were enabled. Enabling and disabling
-    // cost O(1); the first read after disables closes the gaps (one pass, order kept).
+    // cost O(1); the first read after disables closes the gaps (one pass, order kept). A renderer
+    // disabled (or taken in by a body) while the list is walked leaves a null: walk by index and
+    // skip them.
     static const std::vector<Renderer*>& Active();
 
     MaterialPtr sharedMaterial_; // serialized as "material"
 
 protected:
     const Material* DrawMaterial() const;
+    // A renderer this one draws (DrawWith) was enabled, disabled or destroyed.
+    virtual void OnPieceChanged() {}
 
 private:
+    void RemoveFromActive();
+
     bool ownsMaterial_ = false;
     int activeIndex_ = -1;
+    Ref<Renderer> drawnBy_;
 };
 
 } // namespace engine

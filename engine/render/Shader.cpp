@@ -26,7 +26,7 @@ PropertyNames& Names() {
 
 Shader::Shader(std::string name, std::string vertexSource, std::string fragmentSource)
     : m_name(std::move(name)), m_vertex(std::move(vertexSource)), m_fragment(std::move(fragmentSource)),
-      m_id(g_nextShaderId.fetch_add(1)) {}
+      m_id(g_nextShaderId.fetch_add(1)), m_skins(m_vertex.find("#ifdef SKINNED") != std::string::npos) {}
 
 int Shader::PropertyToID(std::string_view name) {
     PropertyNames& n = Names();

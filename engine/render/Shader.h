@@ -19,6 +19,8 @@ public:
     const std::string& VertexSource() const { return m_vertex; }
     const std::string& FragmentSource() const { return m_fragment; }
     uint32_t Id() const { return m_id; }
+    // The vertex stage has a SKINNED form (bodies drawn from a bone palette can use it).
+    bool Skins() const { return m_skins; }
 
     // Stable small integer for a material property name ("_BaseColor", "_BaseMap", ...),
     // the same for the whole run; cheaper to compare than strings in per-frame code.
@@ -30,6 +32,7 @@ private:
     std::string m_vertex;
     std::string m_fragment;
     uint32_t m_id = 0;
+    bool m_skins = false;
 };
 
 using ShaderPtr = std::shared_ptr<const Shader>;

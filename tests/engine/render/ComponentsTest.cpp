@@ -127,6 +127,101 @@ TEST_F(RenderComponents, BonePartsMoveWithTheirBones) {
     EXPECT_EQ(drawn[0].material, drawn[1].material); // one body material
 }
 
+// Gear under a body (a sword in the hand, a blade on the sword) is a piece of the body: not drawn
+// on its own, drawn where it would have been; switched off, moved or given another material, the
+// body follows on its next draw; a hidden body lets its gear draw alone.
+TEST_F(RenderComponents, GearUnderABodyDrawsAsPiecesOfIt) {
+    GameObject* man = GameObject::Create("man");
+    GameObject* hand = GameObject::Create("Hand", man->transform());
+    hand->transform()->SetLocalPosition({0.4f, 1.0f, 0});
+    auto* body = man->AddComponent<BonePartRenderer>();
+    MeshPtr box = Primitives::Box();
+    body->parts = {{"", box, {0, 0.5f, 0}, {0, 0, 0}, {1, 1, 1}, nullptr}, {"Hand", box, {0, 0, 0}, {0, 0, 0}, {0.2f, 0.2f, 0.2f}, nullptr}};
+    body->SetSharedMaterial(RenderAssets::Instance().GetMaterial("materials/man_blue.json"));
+    const MaterialPtr steel = RenderAssets::Instance().GetMaterial("materials/man_red.json");
+    GameObject* sword = GameObject::Create("Sword", hand->transform());
+    sword->transform()->SetLocalPosition({0, 0.1f, 0.2f});
+    sword->transform()->SetLocalEulerAngles({0, 0, 30});
+    auto* hilt = sword->AddComponent<MeshRenderer>();
+    hilt->mesh = box;
+    hilt->SetSharedMaterial(steel);
+    GameObject* blade = GameObject::Create("Blade", sword->transform());
+    blade->transform()->SetLocalPosition({0, 0.5f, 0});
+    auto* edge = blade->AddComponent<MeshRenderer>();
+    edge->mesh = box;
+    edge->offsetScale = {0.1f, 1.0f, 0.1f};
+    edge->SetSharedMaterial(steel);
+    man->transform()->SetPositionAndRotation({5, 0, 2}, math::Euler({0, 30, 0}));
+
+    auto inActive = [](const Renderer* r) {
+        for (const Renderer* x : Renderer::Active()) if (x == r) return true;
+        return false;
+    };
+    // The rigid draws the body stands for, and each gear renderer's own draw, to compare with.
+    auto drawn = [&] {
+        RenderQueue q;
+        body->Collect(q);
+        std::vector<DrawItem> out;
+        q.ExpandBodies(out);
+        return out;
+    };
+    auto alone = [](MeshRenderer* r) {
+        RenderQueue q;
+        r->Collect(q);
+        return q.Items().at(0).model;
+    };
+    auto expectNear = [](const Mat4& a, const Mat4& b) {
+        for (int c = 0; c < 4; ++c) EXPECT_LT(glm::length(a[c] - b[c]), 1e-4f) << c;
+    };
+
+    std::vector<DrawItem> d = drawn();
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(body->gearCount(), 2);
+    EXPECT_FALSE(inActive(hilt));
+    EXPECT_FALSE(inActive(edge));
+    EXPECT_EQ(hilt->drawnBy(), body);
+    EXPECT_EQ(d[2].material, steel.get());
+    expectNear(d[2].model, alone(hilt));
+    expectNear(d[3].model, alone(edge));
+    ASSERT_EQ(body->shape(0)->Sections().size(), 2u) << "the body's own and the steel";
+
+    hand->transform()->SetLocalPosition({0.5f, 1.2f, 0.1f});  // the animator moves the bone
+    d = drawn();
+    expectNear(d[3].model, alone(edge));
+
+    blade->transform()->SetLocalPosition({0, 0.7f, 0});  // a script moves the gear under its bone
+    d = drawn();
+    ASSERT_EQ(d.size(), 4u);
+    expectNear(d[3].model, alone(edge));
+
+    blade->SetActive(false);
+    d = drawn();
+    EXPECT_EQ(d.size(), 3u);
+    EXPECT_EQ(body->gearCount(), 1);
+    blade->SetActive(true);
+    d = drawn();
+    EXPECT_EQ(d.size(), 4u);
+    EXPECT_FALSE(inActive(edge));
+
+    const MaterialPtr gold = RenderAssets::Instance().GetMaterial("materials/man_yellow.json");
+    edge->SetSharedMaterial(gold);
+    d = drawn();
+    EXPECT_EQ(d[3].material, gold.get());
+    EXPECT_EQ(body->shape(0)->Sections().size(), 3u);
+
+    body->SetEnabled(false);  // a hidden body: its gear draws alone
+    EXPECT_TRUE(inActive(hilt));
+    EXPECT_TRUE(inActive(edge));
+    EXPECT_EQ(hilt->drawnBy(), nullptr);
+    body->SetEnabled(true);
+    d = drawn();
+    EXPECT_EQ(d.size(), 4u);
+    EXPECT_FALSE(inActive(hilt));
+    DestroyImmediate(blade);
+    d = drawn();
+    EXPECT_EQ(d.size(), 3u);
+}
+
 TEST_F(RenderComponents, BonePartsDrawTheirFarMeshesBeyondTheLodDistance) {
     GameObject* man = GameObject::Create("man");
     auto* r = man->AddComponent<BonePartRenderer>();
@@ -259,6 +354,35 @@ TEST_F(RenderComponents, InactiveObjectsAreNotDrawn) {
     r->SetEnabled(false);
     Step();
     EXPECT_EQ(system.stats().visible, 0u);
+    Engine::Get().RemoveSystem(&system);
+}
+
+// A body takes its gear in while the frame's renderers are being walked, blanking the gear's
+// entry ahead: the walk goes on past it (it once read the blank and crashed), and the gear is
+// drawn once, in the body.
+TEST_F(RenderComponents, ABodyTakingItsGearInMidFrameDrawsItOnce) {
+    RenderSystem system(std::make_unique<NullBackend>());
+    Engine::Get().AddSystem(&system);
+    GameObject* cam = GameObject::Create("cam");
+    cam->transform()->SetPosition({0, 1, -6});
+    cam->AddComponent<Camera>();
+    GameObject* man = GameObject::Create("man");
+    GameObject* hand = GameObject::Create("Hand", man->transform());
+    auto* body = man->AddComponent<BonePartRenderer>();
+    body->parts = {{"", Primitives::Box(), {0, 0.5f, 0}, {0, 0, 0}, {1, 1, 1}, nullptr}};
+    body->SetSharedMaterial(RenderAssets::Instance().GetMaterial("materials/man_blue.json"));
+    GameObject* sword = GameObject::Create("Sword", hand->transform());
+    auto* blade = sword->AddComponent<MeshRenderer>();  // behind the body in the walk, as a template wakes
+    blade->mesh = Primitives::Box();
+    blade->SetSharedMaterial(RenderAssets::Instance().GetMaterial("materials/man_red.json"));
+    GameObject* after = GameObject::Create("after");  // and another renderer behind it
+    auto* box = after->AddComponent<MeshRenderer>();
+    box->mesh = Primitives::Box();
+    box->SetSharedMaterial(RenderAssets::Instance().GetMaterial("materials/marker.json"));
+    Step();
+    Step();
+    EXPECT_EQ(body->gearCount(), 1);
+    EXPECT_EQ(system.stats().visible, 2u) << "the body with its sword, and the box";
     Engine::Get().RemoveSystem(&system);
 }
 

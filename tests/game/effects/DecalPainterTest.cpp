@@ -235,7 +235,9 @@ TEST_F(DecalPainterTest, DecalsDrawAsOneRingMeshPerSharedMaterial) {
     expectSlotDrawn(1, 3, true);
     // One item per ring reaches the queue, whatever the number of decals.
     engine::RenderQueue queue;
-    for (const engine::Renderer* r : engine::Renderer::Active()) const_cast<engine::Renderer*>(r)->Collect(queue);
+    const auto& active = engine::Renderer::Active();
+    for (size_t i = 0; i < active.size(); ++i)
+        if (engine::Renderer* r = active[i]) r->Collect(queue);
     int ringItems = 0;
     for (const engine::DrawItem& item : queue.Items()) ringItems += item.mesh == painter->RingMesh(0) || item.mesh == painter->RingMesh(1);
     EXPECT_EQ(ringItems, 2);
