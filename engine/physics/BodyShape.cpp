@@ -133,7 +133,7 @@ void Track(PhysicsWorldImpl& impl, PhysicsBody& b) {
     btBroadphaseProxy* proxy = b.object->getBroadphaseHandle();
     if (!proxy) return;
     // The grid keeps cells close to the exact bounds (re-filing is cheap), the tree keeps grown ones.
-    if (b.kind == BodyKind::Character) {
+    if (b.crowdBound) {
         impl.crowd.Moved(b);
     } else if (b.collider) {
         const btVector3 pad(0.05f, 0.05f, 0.05f);

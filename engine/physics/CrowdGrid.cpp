@@ -15,10 +15,19 @@ float Tame(float v) { return std::isfinite(v) ? std::clamp(v, -1.0e7f, 1.0e7f) :
 }  // namespace
 
 CrowdGrid::Entry CrowdGrid::EntryOf(PhysicsBody& b) {
-    return {b.aabbMin.x(), b.aabbMax.x(), b.aabbMin.y(), b.aabbMax.y(), b.aabbMin.z(), b.aabbMax.z(), &b};
+    return {b.aabbMin.x(), b.aabbMax.x(), b.aabbMin.y(), b.aabbMax.y(), b.aabbMin.z(), b.aabbMax.z(), &b, b.trigger};
 }
 
 namespace {
+
+// How far the body's bounds reach from its centre over X or Z (bounds are centred on the shape).
+float Reach(const PhysicsBody& b) {
+    return 0.5f * std::max(b.aabbMax.x() - b.aabbMin.x(), b.aabbMax.z() - b.aabbMin.z());
+}
+
+bool Wanted(bool trigger, BodyGrid::Want want) {
+    return want == BodyGrid::Want::All || trigger == (want == BodyGrid::Want::Triggers);
+}
 
 bool Meets(const PhysicsBody& b, const btVector3& mn, const btVector3& mx) {
     return !(b.aabbMax.x() < mn.x() || b.aabbMin.x() > mx.x() || b.aabbMax.y() < mn.y() || b.aabbMin.y() > mx.y() ||
@@ -62,7 +71,7 @@ void CrowdGrid::Moved(PhysicsBody& b) {
     }
     if (b.crowdStray) return;
     const float dx = b.position.x - b.crowdX, dz = b.position.z - b.crowdZ;
-    if (std::fabs(dx) <= kSlack && std::fabs(dz) <= kSlack && b.shapeDesc.radius <= maxRadius_) {
+    if (std::fabs(dx) <= kSlack && std::fabs(dz) <= kSlack && Reach(b) <= maxReach_) {
         cells_[static_cast<size_t>(b.crowdSlot)] = EntryOf(b);
         return;
     }
@@ -80,14 +89,14 @@ void CrowdGrid::Rebuild() {
     if (members_.empty()) return;
 
     float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
-    maxRadius_ = 0.0f;
+    maxReach_ = 0.0f;
     for (const PhysicsBody* b : members_) {
         const float x = Tame(b->position.x), z = Tame(b->position.z);
         x0 = std::min(x0, x);
         x1 = std::max(x1, x);
         z0 = std::min(z0, z);
         z1 = std::max(z1, z);
-        maxRadius_ = std::max(maxRadius_, b->shapeDesc.radius);
+        maxReach_ = std::max(maxReach_, std::isfinite(Reach(*b)) ? Reach(*b) : 0.0f);
     }
     cellSize_ = kCellSize;
     for (;;) {
@@ -124,11 +133,11 @@ void CrowdGrid::Rebuild() {
     starts_[0] = 0;
 }
 
-void CrowdGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out) {
+void CrowdGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out, BodyGrid::Want want) {
     // Capsules placed without a step in between (tools, tests): file them once they are many.
     if (strays_.size() > 32 && strays_.size() * 4 > members_.size()) Rebuild();
     if (nx_ > 0) {
-        const float reach = maxRadius_ + kSlack;
+        const float reach = maxReach_ + kSlack;
         const int x0 = std::max(CellX(mn.x() - reach), 0), x1 = std::min(CellX(mx.x() + reach), nx_ - 1);
         const int z0 = std::max(CellZ(mn.z() - reach), 0), z1 = std::min(CellZ(mx.z() + reach), nz_ - 1);
         // A row's cells lie side by side: one run of members per row.
@@ -136,14 +145,14 @@ void CrowdGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<Phys
             const uint32_t from = starts_[size_t(z * nx_ + x0)], to = starts_[size_t(z * nx_ + x1 + 1)];
             for (uint32_t k = from; k < to; ++k) {
                 const Entry& e = cells_[k];
-                if (e.body && !(e.maxX < mn.x() || e.minX > mx.x() || e.maxY < mn.y() || e.minY > mx.y() ||
+                if (e.body && Wanted(e.trigger, want) && !(e.maxX < mn.x() || e.minX > mx.x() || e.maxY < mn.y() || e.minY > mx.y() ||
                                 e.maxZ < mn.z() || e.minZ > mx.z()))
                     out.push_back(e.body);
             }
         }
     }
     for (PhysicsBody* b : strays_)
-        if (Meets(*b, mn, mx)) out.push_back(b);
+        if (Wanted(b->trigger, want) && Meets(*b, mn, mx)) out.push_back(b);
 }
 
 }  // namespace engine

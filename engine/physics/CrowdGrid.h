@@ -1,6 +1,6 @@
 #pragma once
 
-// The capsules of the crowd, filed by their centres in a dense grid over X and Z that is rebuilt each
+// The capsules of the crowd and the colliders they carry (a fighter's join volume), filed by their centres in a dense grid over X and Z that is rebuilt each
 // step by counting sort. A crowd's capsules all move every step: re-filing each one in a hashed grid
 // on every move costs more than sorting all of them once, and a query then reads a few contiguous
 // cells instead of chasing chunks and marking bodies already seen (each capsule sits in one cell).
@@ -8,6 +8,8 @@
 // Between rebuilds a capsule may wander `kSlack` from where it was filed; queries widen by that much.
 // One that goes further (a teleport, a new capsule) is a stray until the next rebuild: every query
 // tests the strays.
+
+#include "engine/physics/BodyGrid.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +33,11 @@ public:
     void Moved(PhysicsBody& b);
     // Files every capsule where it is now.
     void Rebuild();
-    // Capsules whose bounds meet [mn, mx], each once, appended to out: by cell, then in order of
-    // entering the world within a cell, then the strays.
-    void Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out);
+    // Members whose bounds meet [mn, mx], each once, appended to out: by cell, then in order of
+    // entering the world within a cell, then the strays. Only the solid ones or only the triggers
+    // when asked.
+    void Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out,
+               BodyGrid::Want want = BodyGrid::Want::All);
 
     size_t size() const { return members_.size(); }
 
@@ -47,6 +51,7 @@ private:
     struct Entry {
         float minX, maxX, minY, maxY, minZ, maxZ;
         PhysicsBody* body;  // null where one left since the rebuild
+        bool trigger;
     };
     static Entry EntryOf(PhysicsBody& b);
 
@@ -54,7 +59,7 @@ private:
     std::vector<uint32_t> starts_;       // cell c holds cells_[starts_[c], starts_[c + 1])
     std::vector<PhysicsBody*> strays_;
     float originX_ = 0.0f, originZ_ = 0.0f, cellSize_ = kCellSize;
-    float maxRadius_ = 0.0f;  // widest capsule at the rebuild
+    float maxReach_ = 0.0f;  // the widest member's half extent over X or Z at the rebuild
     int nx_ = 0, nz_ = 0;
 };
 

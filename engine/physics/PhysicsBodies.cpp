@@ -124,6 +124,9 @@ void PhysicsWorld::Add(Collider* c) {
     b.kind = b.controller ? BodyKind::Character : BodyKind::Static;
     b.trigger = b.controller ? false : c->isTrigger;
     b.owner = OwnerOf(go);
+    // A capsule's own colliders (a fighter's join volume) move with it every step: filed with it.
+    b.crowdBound = b.controller || (b.owner != go && b.owner->GetComponent<CharacterController>() &&
+                                    !b.owner->GetComponent<Rigidbody>());
     b.serial = impl.nextSerial++;
     b.layer = go->layer();
     b.shapeDesc = desc;

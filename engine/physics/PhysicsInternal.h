@@ -82,10 +82,11 @@ struct PhysicsBody {
     // Place in the BodyGrid.
     int gridX0 = 0, gridZ0 = 0, gridX1 = -1, gridZ1 = -1;
     bool inGrid = false, gridLarge = false;
-    // Place in the CrowdGrid (capsules only): where it was filed and its slot, or a stray.
+    // Place in the CrowdGrid (capsules and the colliders they carry): where it was filed and its
+    // slot, or a stray.
     float crowdX = 0.0f, crowdZ = 0.0f;
     int32_t crowdSlot = -1;
-    bool inCrowd = false, crowdStray = false;
+    bool crowdBound = false, inCrowd = false, crowdStray = false;
 
 
     // A sphere or a capsule whose axis is world Y: handled by closed-form tests.

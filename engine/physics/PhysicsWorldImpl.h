@@ -79,7 +79,7 @@ public:
     void QueryBounds(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out,
                      BodyGrid::Want want = BodyGrid::Want::All) {
         grid.Query(mn, mx, out, want);
-        if (want != BodyGrid::Want::Triggers) crowd.Query(mn, mx, out);
+        crowd.Query(mn, mx, out, want);
     }
     // Signed distance between two bodies' shapes (normal from b to a).
     bool Distance(const PhysicsBody& a, const PhysicsBody& b, ContactResult& out) const;
@@ -97,7 +97,7 @@ public:
 
     std::vector<std::unique_ptr<PhysicsBody>> bodies;  // in order of entering the world
     BodyGrid grid;                                       // every other body with a collider
-    CrowdGrid crowd;                                     // the capsules (CharacterController bodies)
+    CrowdGrid crowd;                                     // the capsules and the colliders they carry
     uint64_t nextSerial = 1;
     int simulatedCount = 0;
 

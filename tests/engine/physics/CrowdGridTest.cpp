@@ -106,3 +106,44 @@ TEST_F(CrowdGridTest, AWidelySpreadCrowdStillCollides) {
     Step();
     for (auto& [a, b] : pairs) WalkInto(a, b);
 }
+
+TEST_F(CrowdGridTest, AVolumeCarriedByACapsuleMeetsTheOthers) {
+    Block();
+    // A join volume on a capsule walking through the block, then carried off by a teleport.
+    CharacterController* carrier = Capsule("Carrier", {-3.0f, 0, 3.3f});
+    GameObject* volume = GameObject::Create("Volume");
+    volume->transform()->SetParent(carrier->transform(), false);
+    volume->SetLayer(carrier->gameObject()->layer());
+    auto* sphere = volume->AddComponent<SphereCollider>();
+    sphere->isTrigger = true;
+    sphere->radius = 0.9f;
+    sphere->center = {0, 1, 0};
+    sphere->SetEnabled(false);
+    sphere->SetEnabled(true);
+    auto* seen = volume->AddComponent<PhysicsRecorder>();
+    auto* met = crowd[24]->gameObject()->AddComponent<PhysicsRecorder>();  // the block's member at (0, 3.3)
+    Settle(carrier);
+    Step();
+    EXPECT_TRUE(seen->lines.empty());
+    for (int i = 0; i < 30 && seen->Count("Enter:C24") == 0; ++i) {
+        carrier->Move({0.1f, -0.05f, 0});
+        Step();
+    }
+    EXPECT_EQ(seen->Count("Enter:C24"), 1);
+    EXPECT_EQ(met->Count("Enter:Volume"), 1);
+    carrier->transform()->SetPosition({-30.0f, 0, 3.3f});
+    Step();
+    EXPECT_EQ(seen->Count("Exit:C24"), 1);
+    EXPECT_EQ(met->Count("Exit:Volume"), 1);
+    // A capsule dashing past it in one move passes through the volume: entered and left.
+    CharacterController* runner = Capsule("Runner", {-31.5f, 0, 4.5f});
+    Settle(runner);
+    Step();
+    runner->Move({3.0f, 0, 0});
+    Step();
+    EXPECT_EQ(seen->Count("Enter:Runner"), 1);
+    EXPECT_EQ(seen->Count("Exit:Runner"), 1);
+    carrier->transform()->SetPosition({0, 0, 1.1f * 5});  // onto the member at (0, 5.5)
+    Step();
+    EXPECT_EQ(seen->Count("Enter:C40"), 1);
+}
