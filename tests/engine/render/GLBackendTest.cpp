@@ -17,6 +17,25 @@ glm::vec3 PixelAt(const Image& img, int x, int y) {
     return glm::vec3(p[0], p[1], p[2]) / 255.0f;
 }
 
+// A wide green ground seen from 3 m up, pitched down, drawn in a bluish fog of `density`.
+Image GroundInFog(RenderBackend& gl, const CameraView& cam, float density) {
+    MeshPtr plane = Primitives::Plane(2000, 2000);
+    auto ground = std::make_shared<Material>("ground", RenderAssets::Instance().GetShader("lit"));
+    ground->SetColor(Color(0.1f, 0.8f, 0.1f, 1));
+    RenderQueue q;
+    q.Add(plane.get(), ground.get(), glm::mat4(1.0f));
+    SceneLighting light;
+    light.fogColor = {0.5f, 0.5f, 0.9f, 1};
+    light.fogDensity = density;
+    gl.BeginFrame();
+    gl.DrawView(q, cam, light);
+    gl.EndFrame();
+    Image img;
+    std::string err;
+    EXPECT_TRUE(gl.ReadPixels(img, err)) << err;
+    return img;
+}
+
 MaterialPtr Colored(Color c) {
     auto m = std::make_shared<Material>("test", RenderAssets::Instance().GetShader("unlit"));
     m->SetColor(c);
@@ -56,23 +75,10 @@ TEST(GLBackend, AxesLandWhereALeftHandedCameraSeesThem) {
 
 TEST(GLBackend, FarGeometryTakesTheFogColour) {
     ROOKMARCH_REQUIRE_GL(gl, 32, 32);
-    MeshPtr plane = Primitives::Plane(2000, 2000);
-    auto ground = std::make_shared<Material>("ground", RenderAssets::Instance().GetShader("lit"));
-    ground->SetColor(Color(0.1f, 0.8f, 0.1f, 1));
-    RenderQueue q;
-    q.Add(plane.get(), ground.get(), glm::mat4(1.0f));
     glm::quat down = glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0)); // +X turn pitches +Z down
     CameraView cam = CameraView::Perspective({0, 3, 0}, down, 60.0f, 1.0f, 0.1f, 1000.0f);
     cam.background = {1, 0, 0, 1};
-    SceneLighting light;
-    light.fogColor = {0.5f, 0.5f, 0.9f, 1};
-    light.fogDensity = 0.05f;
-    gl->BeginFrame();
-    gl->DrawView(q, cam, light);
-    gl->EndFrame();
-    Image img;
-    std::string err;
-    ASSERT_TRUE(gl->ReadPixels(img, err)) << err;
+    const Image img = GroundInFog(*gl, cam, 0.05f);
     // Just below the horizon the ground is hundreds of metres away: pure fog.
     glm::vec3 far = cam.WorldToScreen({0, 0, 900}, 32, 32);
     glm::vec3 c = PixelAt(img, 16, static_cast<int>(far.y) + 1);
@@ -85,22 +91,9 @@ TEST(GLBackend, FarGeometryTakesTheFogColour) {
 
 TEST(GLBackend, FogLeavesTheTrackAheadClearAndClosesInFarther) {
     ROOKMARCH_REQUIRE_GL(gl, 64, 64);
-    MeshPtr plane = Primitives::Plane(2000, 2000);
-    auto ground = std::make_shared<Material>("ground", RenderAssets::Instance().GetShader("lit"));
-    ground->SetColor(Color(0.1f, 0.8f, 0.1f, 1));
-    RenderQueue q;
-    q.Add(plane.get(), ground.get(), glm::mat4(1.0f));
     glm::quat down = glm::angleAxis(glm::radians(12.0f), glm::vec3(1, 0, 0));
     CameraView cam = CameraView::Perspective({0, 3, 0}, down, 60.0f, 1.0f, 0.1f, 1000.0f);
-    SceneLighting light;
-    light.fogColor = {0.5f, 0.5f, 0.9f, 1};
-    light.fogDensity = 0.035f; // the run's density
-    gl->BeginFrame();
-    gl->DrawView(q, cam, light);
-    gl->EndFrame();
-    Image img;
-    std::string err;
-    ASSERT_TRUE(gl->ReadPixels(img, err)) << err;
+    const Image img = GroundInFog(*gl, cam, 0.035f);  // the run's density
     const auto groundAt = [&](float z) {
         glm::vec3 s = cam.WorldToScreen({0, 0, z}, 64, 64);
         return PixelAt(img, 32, static_cast<int>(s.y));
