@@ -26,6 +26,8 @@ public:
     virtual void StartVoice(int voice, const AudioClipPtr& clip, double offsetSeconds, const VoiceParams& params) = 0;
     virtual void UpdateVoice(int voice, const VoiceParams& params) = 0;
     virtual void StopVoice(int voice) = 0;
+    // Holds every voice where it is (true) or lets them go on (false); voices started while held wait.
+    virtual void SetPaused(bool /*paused*/) {}
     // Once per frame with the engine's frame time. False: the device is gone and the caller should fall back.
     virtual bool Advance(float dt) = 0;
 };

@@ -211,8 +211,18 @@ void AudioDevice::AssignVoices() {
     }
 }
 
+void AudioDevice::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    backend_->SetPaused(paused);
+}
+
 void AudioDevice::Update(float dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
+    if (paused_) {  // time stands still for every source; sounds asked for meanwhile start on return
+        if (!backend_->Advance(0.0f)) FallBackToSilence();
+        return;
+    }
     for (Source& s : sources_) {
         if (!s.playing) continue;
         if (s.fresh) {

@@ -58,6 +58,10 @@ public:
     // The main camera, once per frame.
     void SetListener(const Vec3& position, const Vec3& forward, const Vec3& up);
     void SetMasterVolume(float volume);
+    // The application went to the background (true) or came back: every sound holds where it is,
+    // and nothing new starts, until it is let go on.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return paused_; }
 
     // Once per frame: advances play state by dt, hands out voices by priority, moves the backend on.
     // A lost output device switches to the null backend with a one-line notice.
@@ -98,6 +102,7 @@ private:
     std::vector<int> voiceOwner_;      // voice -> source index, -1 free
     std::vector<uint32_t> ranking_;    // scratch, reserved so Update does not allocate
     uint64_t nextSerial_ = 1;
+    bool paused_ = false;
     Vec3 listenerPosition_{0, 0, 0};
     Vec3 listenerRight_{1, 0, 0}, listenerUp_{0, 1, 0}, listenerForward_{0, 0, 1};
 };

@@ -16,6 +16,10 @@ void AudioListener::OnEnable() {
     system_->Register(this);
 }
 
+void AudioListener::OnApplicationPause(bool paused) {
+    if (system_) system_->device().SetPaused(paused);
+}
+
 void AudioListener::OnDisable() {
     if (system_) system_->Unregister(this);
 }

@@ -12,6 +12,9 @@ public:
     ~AudioListener() override;
     void OnEnable() override;
     void OnDisable() override;
+    // An application sent to the background goes silent at once, even when it draws no more frames
+    // (a hidden browser tab).
+    void OnApplicationPause(bool paused) override;
 
 private:
     friend class AudioSystem;

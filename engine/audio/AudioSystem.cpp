@@ -57,6 +57,8 @@ AudioSystem* AudioSystem::Installed() { return Owned().get(); }
 void AudioSystem::Render() { Step(Time::unscaledDeltaTime()); }
 
 void AudioSystem::Step(float dt) {
+    // Also without a listener to hear of it: a paused application is silent.
+    device_->SetPaused(Engine::Get().applicationPaused());
     if (!listeners_.empty()) {
         const Transform* t = listeners_.back()->transform();
         device_->SetListener(t->position(), t->forward(), t->up());

@@ -157,6 +157,16 @@ void OpenALAudioBackend::StopVoice(int voice) {
     alSourcei(sources_[size_t(voice)], AL_BUFFER, 0);
 }
 
+void OpenALAudioBackend::SetPaused(bool paused) {
+    // Only what is playing is held, and only what was held goes on: a stopped voice stays stopped.
+    for (ALuint s : sources_) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(s, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) alSourcePause(s);
+        else if (!paused && state == AL_PAUSED) alSourcePlay(s);
+    }
+}
+
 bool OpenALAudioBackend::Advance(float) {
     if (canDetectDisconnect_) {
         ALCint connected = ALC_TRUE;

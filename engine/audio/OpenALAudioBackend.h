@@ -27,6 +27,7 @@ public:
     void StartVoice(int voice, const AudioClipPtr& clip, double offsetSeconds, const VoiceParams& params) override;
     void UpdateVoice(int voice, const VoiceParams& params) override;
     void StopVoice(int voice) override;
+    void SetPaused(bool paused) override;
     bool Advance(float dt) override;
 
     // Loopback only: renders `out.size() / 2` interleaved stereo float frames at 44.1 kHz.

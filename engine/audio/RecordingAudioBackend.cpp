@@ -41,6 +41,8 @@ void RecordingAudioBackend::UpdateVoice(int voice, const VoiceParams& params) { 
 
 void RecordingAudioBackend::StopVoice(int voice) { mixer_->StopVoice(voice); }
 
+void RecordingAudioBackend::SetPaused(bool paused) { mixer_->SetPaused(paused); }
+
 bool RecordingAudioBackend::Advance(float dt) {
     mixer_->Advance(dt);
     if (!std::isfinite(dt) || dt <= 0) return true;

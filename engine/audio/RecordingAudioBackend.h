@@ -30,6 +30,7 @@ public:
     void StartVoice(int voice, const AudioClipPtr& clip, double offsetSeconds, const VoiceParams& params) override;
     void UpdateVoice(int voice, const VoiceParams& params) override;
     void StopVoice(int voice) override;
+    void SetPaused(bool paused) override;
     // Never reports the device lost: a loopback device has nothing to unplug.
     bool Advance(float dt) override;
 

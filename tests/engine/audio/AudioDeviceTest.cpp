@@ -242,5 +242,39 @@ TEST(AudioDevice, WithoutHeadlessItNeverFailsEvenWithoutASoundCard) {
     EXPECT_EQ(log.Count("audio:"), 1);
 }
 
+// An application in the background is silent: every sound holds where it is, one asked for
+// meanwhile waits, and both go on from there when it comes back.
+TEST(AudioDevice, PausedTimeStandsStillAndNothingStartsUntilResumed) {
+    auto backend = std::make_unique<NullAudioBackend>(8);
+    NullAudioBackend* mixer = backend.get();
+    AudioDevice device(std::move(backend));
+    mixer->SetCapture(true);
+    const AudioSourceId music = device.CreateSource();
+    device.SetClip(music, Tone(2.0f));
+    device.SetLoop(music, true);
+    device.Play(music);
+    for (int i = 0; i < 11; ++i) device.Update(0.02f);
+    const float at = device.PlaybackTime(music);
+    EXPECT_NEAR(at, 0.2f, 1e-4f);
+
+    device.SetPaused(true);
+    const AudioSourceId click = device.CreateSource();
+    device.SetClip(click, Tone(0.05f));
+    device.Play(click);
+    const size_t heard = mixer->Captured().size();
+    for (int i = 0; i < 50; ++i) device.Update(0.02f);
+    EXPECT_EQ(mixer->Captured().size(), heard) << "nothing is mixed while paused";
+    EXPECT_FLOAT_EQ(device.PlaybackTime(music), at);
+    EXPECT_TRUE(device.IsPlaying(music));
+    EXPECT_FALSE(device.HasVoice(click)) << "a sound asked for in the background waits";
+
+    device.SetPaused(false);
+    device.Update(0.02f);
+    EXPECT_TRUE(device.HasVoice(click));
+    device.Update(0.02f);
+    EXPECT_NEAR(device.PlaybackTime(music), at + 0.04f, 1e-4f);
+    EXPECT_GT(mixer->Captured().size(), heard);
+}
+
 }  // namespace
 }  // namespace engine

@@ -146,3 +146,33 @@ TEST(RecordingAudioBackend, WritesExactlyTheFramesTimeWithEachSoundInPlace) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Held voices render silence and go on where they were once let go; a stopped one stays stopped.
+TEST(OpenALLoopback, PausedVoicesHoldAndGoOnWhereTheyWere) {
+    std::string whyNot;
+    auto backend = OpenALAudioBackend::OpenLoopback(4, &whyNot);
+    if (!backend) GTEST_SKIP() << whyNot;
+    std::vector<float> tone(size_t(0.2 * AudioClip::kSampleRate), 0.0f);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * float(std::sin(double(i) * 0.05));
+    auto clip = std::make_shared<const AudioClip>("tone", tone);
+    backend->StartVoice(0, clip, 0.0, VoiceParams{});
+    auto peakOf = [&](double seconds) {
+        std::vector<float> out(2 * size_t(seconds * AudioClip::kSampleRate));
+        EXPECT_TRUE(backend->Render(out));
+        float peak = 0;
+        for (float s : out) peak = std::max(peak, std::abs(s));
+        return peak;
+    };
+    EXPECT_GT(peakOf(0.1), 0.1f);
+    backend->SetPaused(true);
+    EXPECT_LT(peakOf(0.3), 1e-3f) << "held";
+    backend->SetPaused(false);
+    EXPECT_GT(peakOf(0.12), 0.1f) << "the last 0.1 s of the tone, after the pause";
+    EXPECT_LT(peakOf(0.1), 1e-3f) << "and no more than its rest";
+}
+
+}  // namespace
+}  // namespace engine

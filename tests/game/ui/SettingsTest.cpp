@@ -2,6 +2,7 @@
 #include "SoundProbe.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Moments.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -141,6 +142,17 @@ TEST_F(SettingsTest, TheMusicLoopsUnderTheSoundSwitchAndResumesWhereItWas) {
     const float length = music->clip->Length();
     const float moved = std::fmod(music->time() - at + length, length);
     EXPECT_NEAR(moved, 17 * 0.02f, 0.03f) << "it went on from where it was";
+
+    // Sent to the background the game is silent at once, and the tune waits where it was.
+    const float before = music->time();
+    engine::Engine::Get().SetApplicationPaused(true);
+    EXPECT_TRUE(engine::AudioSystem::Installed()->device().IsPaused());
+    Step(30);
+    EXPECT_FLOAT_EQ(music->time(), before);
+    engine::Engine::Get().SetApplicationPaused(false);
+    Step(5);
+    EXPECT_FALSE(engine::AudioSystem::Installed()->device().IsPaused());
+    EXPECT_GT(music->time(), before);
 }
 
 }  // namespace
