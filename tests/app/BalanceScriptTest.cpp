@@ -89,6 +89,24 @@ TEST(BalanceScriptTest, TwoLevelsOneSessionWriteTheReportAndItsPicture) {
     if (!HasFailure()) fs::remove_all(work);
 }
 
+// A range starting past level 1 is played from level 1, as a player gets there, and reports only
+// its own rows; --quick starts there.
+TEST(BalanceScriptTest, ARangeReportsOnlyItsOwnLevels) {
+    const std::string game = ROOKMARCH_GAME_EXE;
+    for (const char* quick : {"", " --quick"}) {
+        SCOPED_TRACE(quick[0] ? "quick" : "from level 1");
+        const fs::path work = Work(quick[0] ? "range_quick" : "range");
+        const ScriptRun run =
+            RunBalance(work, "--levels 2 --sessions 1" + std::string(quick) + " --game " + game + " --out " + (work / "r").string());
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        const auto rows = ReadCsv(work / "r" / "report.csv");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1][0], "2");
+        EXPECT_GE(std::stoi(rows[1][1]), 1);
+        if (!HasFailure()) fs::remove_all(work);
+    }
+}
+
 struct Refusal {
     const char* name;
     const char* args;  // GAME stands for the real game
