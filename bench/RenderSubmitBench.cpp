@@ -1,8 +1,12 @@
 // Per-frame CPU cost of rendering a crowd: gather renderers, cull, batch and submit.
 // BM_RenderSubmit uses the null backend (pure CPU); BM_RenderSubmitGL the real GL backend
-// offscreen, when a context can be had.
+// offscreen, when a context can be had. Their bodies pose themselves from bone objects (no
+// animator); BM_RenderSubmitFighters draws the game's fighter body, animated and sharing poses,
+// skinned from the animators' palettes.
 #include "AllocCounter.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/core/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -70,7 +74,27 @@ void BuildCrowd(int n) {
     }
 }
 
-void RunCrowd(benchmark::State& state, std::unique_ptr<RenderBackend> backend) {
+// n of the game's fighter body in rows, running, each at its own phase.
+void BuildFighters(int n) {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->transform()->SetPosition({0, 12, -16});
+    cam->transform()->SetEulerAngles({30, 0, 0});
+    cam->AddComponent<Camera>();
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetEulerAngles({50, -30, 0});
+    sun->AddComponent<Light>();
+    GameObject* tpl = AssetDatabase::Get().LoadTemplate("templates/characters/humanoid_body.json");
+    for (int i = 0; i < n; ++i) {
+        GameObject* man = Instantiate(tpl);
+        man->transform()->SetPosition({static_cast<float>(i % 20 - 10) * 1.1f, 0, static_cast<float>(i / 20) * 1.3f});
+        auto* a = man->GetComponent<Animator>();
+        a->SetFloat("HorizontalSpeed", 1.0f);
+        a->Play("Locomotion", 0, static_cast<float>(i % 97) / 97.0f);
+    }
+}
+
+void RunCrowd(benchmark::State& state, std::unique_ptr<RenderBackend> backend, bool fighters = false) {
     const int n = static_cast<int>(state.range(0));
     EngineSettings s;
     s.assetRoot = kAssets.string();
@@ -79,7 +103,12 @@ void RunCrowd(benchmark::State& state, std::unique_ptr<RenderBackend> backend) {
     Engine::Get().scenes().CreateEmptyScene("bench");
     RenderAssets::Instance().SetRoot(kAssets);
     RenderSystem system(std::move(backend));
-    BuildCrowd(n);
+    if (fighters) {
+        BuildFighters(n);
+        for (int i = 0; i < 30; ++i) Engine::Get().Frame(1.0f / 60.0f); // into the run, poses shared
+    } else {
+        BuildCrowd(n);
+    }
     Engine::Get().Frame(1.0f / 60.0f); // wake everything
     system.Render();                   // warm caches and buffers
     const auto before = bench::AllocCount();
@@ -100,6 +129,12 @@ void BM_RenderSubmit(benchmark::State& state) {
     RunCrowd(state, std::make_unique<NullBackend>(glm::ivec2(540, 960)));
 }
 BENCHMARK(BM_RenderSubmit)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderSubmitFighters(benchmark::State& state) {
+    RenderAssets::Instance().SetRoot(kAssets);
+    RunCrowd(state, std::make_unique<NullBackend>(glm::ivec2(540, 960)), true);
+}
+BENCHMARK(BM_RenderSubmitFighters)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderSubmitGL(benchmark::State& state) {
     RendererSettings rs;
