@@ -99,11 +99,13 @@ void RenderSystem::Render() {
         // By index, skipping blanks: a body taking its gear in (or letting it go) while it collects
         // blanks or adds entries of the list.
         const std::vector<Renderer*>& active = Renderer::Active();
+        Renderer::HoldActive(true);
         for (size_t i = 0; i < active.size(); ++i) {
             if (Renderer* r = active[i]) {
                 r->Collect(queue_);
             }
         }
+        Renderer::HoldActive(false);
         for (Camera* c : cameras_) {
             backend_->DrawView(queue_, c->View(screenAspect), lighting);
         }

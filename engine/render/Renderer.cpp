@@ -17,6 +17,7 @@ namespace {
 struct ActiveRenderers {
     std::vector<Renderer*> list;
     size_t blanks = 0;
+    bool held = false;  // being walked: entries keep their places
 };
 
 ActiveRenderers& ActiveList() {
@@ -26,19 +27,27 @@ ActiveRenderers& ActiveList() {
 
 } // namespace
 
-const std::vector<Renderer*>& Renderer::Active() {
+void Renderer::CloseGaps() {
     ActiveRenderers& a = ActiveList();
-    if (a.blanks > 0) {
-        size_t out = 0;
-        for (Renderer* r : a.list) {
-            if (r == nullptr) continue;
-            r->activeIndex_ = static_cast<int>(out);
-            a.list[out++] = r;
-        }
-        a.list.resize(out);
-        a.blanks = 0;
+    size_t out = 0;
+    for (Renderer* r : a.list) {
+        if (r == nullptr) continue;
+        r->activeIndex_ = static_cast<int>(out);
+        a.list[out++] = r;
     }
-    return a.list;
+    a.list.resize(out);
+    a.blanks = 0;
+}
+
+void Renderer::HoldActive(bool held) {
+    ActiveList().held = held;
+}
+
+const std::vector<Renderer*>& Renderer::Active() {
+    if (ActiveList().blanks > 0) {
+        CloseGaps();
+    }
+    return ActiveList().list;
 }
 
 void Renderer::SetSharedMaterial(MaterialPtr material) {
@@ -67,11 +76,21 @@ void Renderer::OnEnable() {
         drawnBy_.Reset();
         body->OnPieceChanged();
     }
-    if (activeIndex_ < 0) {
-        ActiveRenderers& a = ActiveList();
-        activeIndex_ = static_cast<int>(a.list.size());
-        a.list.push_back(this);
+    AddToActive();
+}
+
+void Renderer::AddToActive() {
+    if (activeIndex_ >= 0) {
+        return;
     }
+    ActiveRenderers& a = ActiveList();
+    // Nobody may read the list for a while (no render system: tools, benchmarks) while renderers
+    // come and go: once blanks are most of it, close the gaps rather than grow.
+    if (!a.held && a.blanks > 32 && a.blanks * 2 > a.list.size()) {
+        CloseGaps();
+    }
+    activeIndex_ = static_cast<int>(a.list.size());
+    a.list.push_back(this);
 }
 
 void Renderer::OnDisable() {
@@ -98,10 +117,8 @@ void Renderer::DrawWith(Renderer* body) {
 
 void Renderer::DrawAlone() {
     drawnBy_.Reset();
-    if (activeIndex_ < 0 && isActiveAndEnabled()) {
-        ActiveRenderers& a = ActiveList();
-        activeIndex_ = static_cast<int>(a.list.size());
-        a.list.push_back(this);
+    if (isActiveAndEnabled()) {
+        AddToActive();
     }
 }
 

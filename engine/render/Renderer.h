@@ -42,6 +42,9 @@ public:
     // disabled (or taken in by a body) while the list is walked leaves a null: walk by index and
     // skip them.
     static const std::vector<Renderer*>& Active();
+    // While held (the render system walking the list), entries keep their places: the gaps are
+    // closed only by the next read.
+    static void HoldActive(bool held);
 
     MaterialPtr sharedMaterial_; // serialized as "material"
 
@@ -51,7 +54,9 @@ protected:
     virtual void OnPieceChanged() {}
 
 private:
+    void AddToActive();
     void RemoveFromActive();
+    static void CloseGaps();
 
     bool ownsMaterial_ = false;
     int activeIndex_ = -1;

@@ -71,6 +71,15 @@ TEST_F(RenderComponents, ActiveRenderersKeepEnableOrderThroughDisablesAndDestroy
     r[2]->SetEnabled(false);  // the positions found after the squeeze stay right
     r[3]->SetEnabled(false);
     EXPECT_EQ(active(), (std::vector<const Renderer*>{r[1]}));
+    // Nobody reads the list (no render system: a benchmark, a tool) while a renderer comes and
+    // goes: the list does not grow with every round (it once grew without bound).
+    const size_t room = Renderer::Active().capacity();
+    for (int i = 0; i < 100000; ++i) {
+        r[1]->SetEnabled(false);
+        r[1]->SetEnabled(true);
+    }
+    EXPECT_LE(Renderer::Active().capacity(), std::max<size_t>(room, 256));
+    EXPECT_EQ(active(), (std::vector<const Renderer*>{r[1]}));
 }
 
 // The offset matrix is built once and kept, yet a script that changes an offset field (they are
