@@ -96,6 +96,9 @@ void BM_RunFrame(benchmark::State& state) {
         return support::ResetGlobals();
     }
     AddMembers(n);
+    // One frame first: the members register with the gameplay manager as they start, and a recruit
+    // switched off while none has would end the run (the loss check of a member leaving).
+    engine.Frame(kFrameDt);
     // The crowd stays N: the recruits standing on the track leave it.
     for (engine::GameObject* root : engine.scenes().activeScene()->GetRootGameObjects()) {
         std::vector<Stridewell::PlayerController*> idle;
@@ -106,6 +109,20 @@ void BM_RunFrame(benchmark::State& state) {
     engine::Input::FeedTouchDown(0, {270.0f, 480.0f});
     for (int i = 0; i < kWarmupFrames; ++i) engine.Frame(kFrameDt);
 
+    const auto* gm = rookmarch::managers::GameplayManager::Instance.Get();
+    // How far the running crowd gets along the track (its mean z), so a change to the motors shows
+    // whether the same crowd still covers the same ground.
+    const auto crowdZ = [&]() {
+        double sum = 0.0;
+        int count = 0;
+        for (const Stridewell::Controller* p : gm->playersList)
+            if (p->state == Stridewell::State::Run && p->gameObject()->activeInHierarchy()) {
+                sum += p->transform()->position().z;
+                ++count;
+            }
+        return count > 0 ? sum / count : 0.0;
+    };
+    const double startZ = crowdZ();
     const auto before = bench::AllocCount();
     double palettes = 0.0;
     for (auto _ : state) {
@@ -115,7 +132,7 @@ void BM_RunFrame(benchmark::State& state) {
     bench::ReportAllocsPerIteration(state, before, "allocs_per_frame");
 
     if (auto error = engine.TakeDataError()) state.SkipWithError(error->c_str());
-    const auto* gm = rookmarch::managers::GameplayManager::Instance.Get();
+    state.counters["advanced"] = crowdZ() - startZ;
     int running = 0;
     for (const Stridewell::Controller* p : gm->playersList)
         if (p->state == Stridewell::State::Run && p->gameObject()->activeInHierarchy()) ++running;
