@@ -175,7 +175,7 @@ function sameLines(web, desktop, what) {
         ['settings button', 470, 60, navy],
         ['level caption panel', 175, 150, navy],
         ['track', 270, 650, light],
-        ['crowd', 270, 800, blue],
+        ['crowd', 270, 430, blue],
         ['banner ad label', 507, 922, gold],
       ]);
 
