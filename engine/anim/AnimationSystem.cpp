@@ -26,8 +26,9 @@ PoseShare& AnimationSystem::Shared() {
 }
 
 void AnimationSystem::Animate(float dt) {
-    Palettes().BeginFrame();
-    Shared().BeginFrame();
+    // Every animator may pose alone this frame (a castle battle's swings and fades).
+    Palettes().BeginFrame(animators_.size());
+    Shared().BeginFrame(animators_.size());
     // An event that destroys its own object frees it after the pass, not under the animator raising it.
     CallbackScope scope;
     passing_ = true;

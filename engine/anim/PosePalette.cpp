@@ -2,12 +2,17 @@
 
 namespace engine {
 
-void PosePaletteStore::BeginFrame() {
+void PosePaletteStore::BeginFrame(size_t expected) {
     matrices_.swap(lastMatrices_);
     first_.swap(lastFirst_);
     matrices_.clear();
     first_.clear();
     count_.clear();
+    if (expected > first_.capacity()) {
+        first_.reserve(expected);
+        count_.reserve(expected);
+    }
+    if (expected * largest_ > matrices_.capacity()) matrices_.reserve(expected * largest_);
     ++frame_;
     ++version_;
 }
@@ -16,6 +21,7 @@ uint32_t PosePaletteStore::Add(uint16_t boneCount) {
     const uint32_t index = static_cast<uint32_t>(first_.size());
     first_.push_back(static_cast<uint32_t>(matrices_.size()));
     count_.push_back(boneCount);
+    if (boneCount > largest_) largest_ = boneCount;
     matrices_.resize(matrices_.size() + boneCount, Mat4(1.0f));
     ++version_;
     return index;

@@ -37,9 +37,10 @@ class PosePaletteStore {
 public:
     static constexpr uint32_t kNone = 0xffffffffu;
 
-    // Starts a frame: every palette of the last one is dropped (capacity is kept, so a steady frame
-    // allocates nothing).
-    void BeginFrame();
+    // Starts a frame: every palette of the last one is dropped. Room is made for `expected`
+    // palettes of the largest skeleton seen, so a frame in which more fighters pose alone than
+    // before allocates nothing either; capacity is kept.
+    void BeginFrame(size_t expected = 0);
     // A new palette of `boneCount` bones for this frame; its matrices are written through Write.
     uint32_t Add(uint16_t boneCount);
     Mat4* Write(uint32_t palette);
@@ -68,6 +69,7 @@ private:
     std::vector<uint16_t> count_;
     uint64_t frame_ = 0;
     uint64_t version_ = 0;
+    size_t largest_ = 0;  // bones of the largest palette added
 };
 
 }  // namespace engine

@@ -21,12 +21,14 @@ bool PoseKey::operator==(const PoseKey& o) const {
     return count == o.count && std::memcmp(words, o.words, sizeof(uint32_t) * static_cast<size_t>(count)) == 0;
 }
 
-void PoseShare::BeginFrame() {
+void PoseShare::BeginFrame(size_t expected) {
     if (used_ > 0)
         for (Entry& e : table_) e = Entry{};
     keys_.clear();
     used_ = 0;
     sampled = reused = 0;
+    if (expected > keys_.capacity()) keys_.reserve(expected);
+    while (expected * 2 > table_.size()) Grow();
 }
 
 uint32_t PoseShare::Find(const PoseKey& key) const {

@@ -54,7 +54,8 @@ class PoseShare {
 public:
     static constexpr uint32_t kNone = 0xffffffffu;
 
-    void BeginFrame();
+    // Starts a frame with room for `expected` poses.
+    void BeginFrame(size_t expected = 0);
     uint32_t Find(const PoseKey& key) const;
     void Insert(const PoseKey& key, uint32_t palette);
 
