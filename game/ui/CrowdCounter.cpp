@@ -45,17 +45,25 @@ void CrowdCounter::LateUpdate() {
     // Everyone still in the crowd (registered and not yet fallen), where the camera sees their heads.
     const engine::CameraView view = cam->View(static_cast<float>(w) / static_cast<float>(h));
     int count = 0, seen = 0;
-    float sumX = 0.0f, top = static_cast<float>(h);
+    engine::Vec3 sum{0.0f};
+    float top = static_cast<float>(h);
     for (const Stridewell::Controller* c : gm->playersList) {
         if (!c || !c->gameObject()->activeInHierarchy()) continue;
         ++count;
-        const glm::vec3 p = view.WorldToScreen(c->transform()->position() + engine::Vec3{0.0f, headHeight, 0.0f}, w, h);
+        const engine::Vec3 head = c->transform()->position() + engine::Vec3{0.0f, headHeight, 0.0f};
+        sum += head;
+        const glm::vec3 p = view.WorldToScreen(head, w, h);
         if (p.z <= 0.0f) continue;
         ++seen;
-        sumX += p.x;
         top = std::min(top, p.y);
     }
     if (count == 0 || seen == 0) {
+        Show(false);
+        return;
+    }
+    // Over the crowd's middle as the camera sees it.
+    const glm::vec3 middle = view.WorldToScreen(sum / static_cast<float>(count), w, h);
+    if (middle.z <= 0.0f) {
         Show(false);
         return;
     }
@@ -79,7 +87,7 @@ void CrowdCounter::LateUpdate() {
     const engine::Canvas* canvas = rect->canvas();
     const float scale = canvas ? canvas->scaleFactor() : 1.0f;
     const float half = 0.5f * rect->sizeDelta.y * s * scale;
-    const float x = std::clamp(sumX / static_cast<float>(seen), screenMargin * static_cast<float>(w),
+    const float x = std::clamp(middle.x, screenMargin * static_cast<float>(w),
                                (1.0f - screenMargin) * static_cast<float>(w));
     const float y = std::clamp(static_cast<float>(h) - top + gap * scale + half, half, topLimit * static_cast<float>(h));
     rect->anchoredPosition = {x / scale, y / scale};
