@@ -60,6 +60,15 @@ protected:
         DataTest::SetUp();
         engine::AssetDatabase::Get().SetRoot(kAssets);
     }
+    // A data manager woken on the shipped tables and configuration, as at start-up.
+    static DataManager* WakeDataManager() {
+        engine::GameObject* go = engine::GameObject::Create("DataManager");
+        go->SetActive(false);
+        auto* dm = go->AddComponent<DataManager>();
+        dm->gameConfig = engine::AssetDatabase::Get().Load<GameConfig>(GameConfig::kDefaultPath);
+        go->SetActive(true);
+        return dm;
+    }
     static bool Exists(const std::string& path) { return std::filesystem::is_regular_file(std::string(kAssets) + "/" + path); }
     static constexpr const char* kAssets = ROOKMARCH_SOURCE_DIR "/assets";
 };
@@ -120,7 +129,7 @@ TEST_F(ShippedDataTest, TablesLoadAndAgreeWithTheConfiguration) {
     EXPECT_FALSE(config.shieldPrefabs.empty());
     const auto& lists = dm->levelConfigs();
     const auto& boss = dm->levelBossConfigs();
-    ASSERT_GE(lists.size(), 10u);
+    ASSERT_GE(lists.size(), 30u);
     for (size_t i = 0; i < lists.size(); ++i) {
         SCOPED_TRACE("level " + std::to_string(i));
         ASSERT_GE(lists[i].size(), 2u);
@@ -134,4 +143,64 @@ TEST_F(ShippedDataTest, TablesLoadAndAgreeWithTheConfiguration) {
             EXPECT_GE(row.level_boss, 0);
         }
     }
+}
+
+// The shipped levels as a player meets them: every kind of module, castle and boss turns up, and
+// each level asks at least as much as the one before (a track as long, a garrison as big and as
+// strong, a stronger boss than the last).
+TEST_F(ShippedDataTest, LevelsUseEveryModuleAndRiseInDifficulty) {
+    DataManager* dm = WakeDataManager();
+    const GameConfig& config = *dm->gameConfig;
+    const auto& lists = dm->levelConfigs();
+    ASSERT_GE(config.modules.size(), 12u);
+    ASSERT_GE(config.moduleCastles.size(), 2u);
+    ASSERT_GE(config.bossPrefabs.size(), 2u);
+
+    std::set<int> modules, castles, bosses;
+    int lastBoss = -1;
+    const rookmarch::managers::LevelBossConfig* lastGarrison = nullptr;
+    size_t lastLength = 0;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        SCOPED_TRACE("level " + std::to_string(i));
+        ASSERT_GE(lists[i].size(), 2u);
+        modules.insert(lists[i].begin(), lists[i].end() - 1);
+        castles.insert(lists[i].back());
+        EXPECT_GE(lists[i].size(), lastLength);
+        lastLength = lists[i].size();
+        const auto& row = dm->levelBossConfigs().at(static_cast<int>(i)).front();
+        if (row.id_boss >= 0) {
+            bosses.insert(row.id_boss);
+            EXPECT_GT(row.level_boss, lastBoss);
+            lastBoss = row.level_boss;
+            continue;
+        }
+        if (lastGarrison) {
+            EXPECT_GE(row.sum_crept, lastGarrison->sum_crept);
+            EXPECT_GE(row.level_crept, lastGarrison->level_crept);
+        }
+        lastGarrison = &row;
+    }
+    EXPECT_EQ(modules.size(), config.modules.size()) << "a module no level uses";
+    EXPECT_EQ(castles.size(), config.moduleCastles.size()) << "a castle no level uses";
+    EXPECT_EQ(bosses.size(), config.bossPrefabs.size()) << "a boss no level uses";
+    EXPECT_EQ(config.swordPrefabs.size(), config.shieldPrefabs.size());
+}
+
+// Winning every level of the shipped table from a fresh record: a bonus level after every third
+// one, as the record's rule has it, and the last row played again for ever after.
+TEST_F(ShippedDataTest, WinningEveryLevelMeetsABonusEveryThirdLevelAndStaysOnTheLast) {
+    DataManager* dm = WakeDataManager();
+    const int rows = static_cast<int>(dm->levelConfigs().size());
+    std::vector<int> bonusBefore;  // the normal level each bonus level leads into
+    for (int won = 0; won < rows + 20; ++won) {
+        dm->TryUpLevel();
+        if (dm->userData().CurrentBonusLevel == 0) {
+            bonusBefore.push_back(dm->userData().CurrentLevel);
+            dm->TryUpLevel();  // the bonus level won
+            EXPECT_EQ(dm->userData().CurrentBonusLevel, -1);
+        }
+    }
+    EXPECT_EQ(dm->userData().CurrentLevel, rows - 1);
+    ASSERT_EQ(bonusBefore.size(), static_cast<size_t>((rows - 1) / 3));
+    for (size_t k = 0; k < bonusBefore.size(); ++k) EXPECT_EQ(bonusBefore[k], 3 * static_cast<int>(k + 1));
 }

@@ -61,10 +61,11 @@ TEST_F(RunSceneTest, TrackOfEveryRowIsItsModulesInOrderEndingInACastle) {
         }
         EXPECT_EQ(gm->castleArea, castle);
     }
-    // The worked row: [1, 4, 2 | castle 0], every track module 16.5 long, the keep 18.
+    // The worked row: [1, 4, 1, 0 | castle 0], every track module 16.5 long, the keep 18.
     Load(2);
-    const float centres[] = {-25.25f, 7.75f, 40.75f, 75.25f};
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(gm->modules()[static_cast<size_t>(i)]->transform()->position().z, centres[i], 1e-3f);
+    const float centres[] = {-25.25f, 7.75f, 40.75f, 73.75f, 108.25f};
+    ASSERT_EQ(gm->modules().size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(gm->modules()[static_cast<size_t>(i)]->transform()->position().z, centres[i], 1e-3f);
 }
 
 TEST_F(RunSceneTest, RecruitingGrowsTheCrowdByExactlyTheRecruitsBrushed) {
