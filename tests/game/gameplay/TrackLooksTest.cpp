@@ -118,10 +118,18 @@ TEST_F(TrackLooksTest, KeyBobsAndGlowsAboveAPickUpZoneThatStaysPut) {
     }
 }
 
-// Through the boost gate of level 8 every running member shows the boost (its trail plays, its legs
-// run faster) and an idle recruit does not; past the stretch's end all of it stops again.
+// Through the boost gate of the first level whose second module is the boost ramp every running
+// member shows the boost (its trail plays, its legs run faster) and an idle recruit does not; past
+// the stretch's end all of it stops again.
 TEST_F(TrackLooksTest, BoostShowsOnEveryRunningMemberAndStopsWithTheStretch) {
-    Load(7);  // its second module is the boost ramp
+    Load(0);
+    int level = -1;
+    const auto& rows = data->levelConfigs();
+    for (size_t i = 0; i < rows.size() && level < 0; ++i)
+        if (rows[i].size() > 2 && data->gameConfig->modules[static_cast<size_t>(rows[i][1])].path == "templates/modules/module_boost_ramp.json")
+            level = static_cast<int>(i);
+    ASSERT_GE(level, 0) << "no level has the boost ramp second";
+    Load(level);
     Press();
     const auto trails = [&] {
         std::vector<rookmarch::controller::BoostTrail*> out;

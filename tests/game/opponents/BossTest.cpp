@@ -22,7 +22,7 @@ using Stridewell::State;
 namespace {
 
 constexpr int kBrute = 4;  // boss row 0 (hammer) at strength 0, in the fortress
-constexpr int kMage = 11;  // boss row 1 (magic) at strength 5, in the keep
+constexpr int kMage = 9;   // boss row 1 (magic) at strength 5, in the keep
 
 std::vector<int> Armors(const std::vector<Controller*>& crowd) {
     std::vector<int> out;

@@ -36,7 +36,13 @@ TEST_F(ScreensTest, EveryRecruitSoundsAsTheCrowdGrowsAndTheSwitchSilencesIt) {
 }
 
 TEST_F(ScreensTest, TheBoostGateWhooshesOnce) {
-    user().CurrentLevel = 4;  // its third module is the boost ramp
+    // The first level with the boost ramp among its first three modules.
+    const auto& rows = data->levelConfigs();
+    for (size_t i = 0; i < rows.size() && user().CurrentLevel == 0; ++i)
+        for (size_t m = 0; m < 3 && m + 1 < rows[i].size(); ++m)
+            if (data->gameConfig->modules[static_cast<size_t>(rows[i][m])].path == "templates/modules/module_boost_ramp.json")
+                user().CurrentLevel = static_cast<int>(i);
+    ASSERT_GT(user().CurrentLevel, 0) << "no level has the boost ramp early";
     LoadGameplay();
     HoldPlayArea();
     for (int frame = 0; frame < 3000 && !gm->isBoosting; ++frame) Step();
