@@ -44,9 +44,16 @@ ENGINE_REGISTER_COMPONENT(ParticleSystem, "engine.ParticleSystem", Renderer) {
 
 namespace {
 
-std::vector<ParticleSystem*>& Systems() {
-    static std::vector<ParticleSystem*> list;
-    return list;
+// Enabled systems. As with renderers, a disable only blanks its slot (a crowd's trails come and go
+// with its members); the blanks are closed at the next read, or once they are most of the list.
+struct SystemList {
+    std::vector<ParticleSystem*> list;
+    size_t blanks = 0;
+};
+
+SystemList& Systems() {
+    static SystemList systems;
+    return systems;
 }
 
 Quat g_billboard{1, 0, 0, 0};
@@ -83,8 +90,32 @@ void ForTree(ParticleSystem* self, bool withChildren, Fn&& fn) {
 
 } // namespace
 
+void ParticleSystem::CloseGaps() {
+    SystemList& s = Systems();
+    size_t out = 0;
+    for (ParticleSystem* p : s.list) {
+        if (p == nullptr) continue;
+        p->systemIndex_ = static_cast<int>(out);
+        s.list[out++] = p;
+    }
+    s.list.resize(out);
+    s.blanks = 0;
+}
+
 const std::vector<ParticleSystem*>& ParticleSystem::All() {
-    return Systems();
+    if (Systems().blanks > 0) {
+        CloseGaps();
+    }
+    return Systems().list;
+}
+
+void ParticleSystem::Unregister() {
+    SystemList& s = Systems();
+    if (systemIndex_ >= 0 && systemIndex_ < static_cast<int>(s.list.size()) && s.list[systemIndex_] == this) {
+        s.list[systemIndex_] = nullptr;
+        ++s.blanks;
+    }
+    systemIndex_ = -1;
 }
 
 void ParticleSystem::SetBillboardRotation(const Quat& rotation) {
@@ -245,9 +276,13 @@ void ParticleSystem::Collect(RenderQueue& queue) {
 
 void ParticleSystem::OnEnable() {
     Renderer::OnEnable();
-    if (!registered_) {
-        Systems().push_back(this);
-        registered_ = true;
+    if (systemIndex_ < 0) {
+        SystemList& s = Systems();
+        if (s.blanks > 32 && s.blanks * 2 > s.list.size()) {
+            CloseGaps();  // nobody has read the list for a while (no render system)
+        }
+        systemIndex_ = static_cast<int>(s.list.size());
+        s.list.push_back(this);
     }
     if (playOnAwake) {
         Play(false);
@@ -257,14 +292,11 @@ void ParticleSystem::OnEnable() {
 void ParticleSystem::OnDisable() {
     Renderer::OnDisable();
     Clear(false);
-    auto& list = Systems();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    registered_ = false;
+    Unregister();
 }
 
 ParticleSystem::~ParticleSystem() {
-    auto& list = Systems();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    Unregister();
 }
 
 } // namespace engine

@@ -68,7 +68,8 @@ public:
     void OnDisable() override;
     ~ParticleSystem() override;
 
-    // Enabled systems on active objects.
+    // Enabled systems on active objects, in enable order. A system disabled while the list is
+    // walked leaves a null: walk by index and skip them.
     static const std::vector<ParticleSystem*>& All();
 
     struct Particle {
@@ -83,6 +84,8 @@ public:
 private:
     float Random01();
     void Spawn();
+    void Unregister();
+    static void CloseGaps();
 
     std::vector<Particle> particles_;
     std::vector<bool> burstDone_;
@@ -91,7 +94,7 @@ private:
     bool playing_ = false;
     bool emitting_ = false;
     uint32_t rng_ = 0;
-    bool registered_ = false;
+    int systemIndex_ = -1;  // place in All(), -1 when out
 };
 
 } // namespace engine

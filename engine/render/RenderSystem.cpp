@@ -35,10 +35,12 @@ RenderSystem::~RenderSystem() {
 }
 
 void RenderSystem::Animate(float dt) {
-    // Copy: a system may deactivate objects while simulating (it does not today, but cheap insurance).
+    // By index, skipping blanks: a system may deactivate objects while simulating.
     const std::vector<ParticleSystem*>& all = ParticleSystem::All();
     for (size_t i = 0; i < all.size(); ++i) {
-        all[i]->Simulate(dt);
+        if (ParticleSystem* p = all[i]) {
+            p->Simulate(dt);
+        }
     }
 }
 

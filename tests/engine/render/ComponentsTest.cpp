@@ -268,6 +268,33 @@ TEST_F(RenderComponents, BonePartsDrawTheirFarMeshesBeyondTheLodDistance) {
     EXPECT_EQ(drawn.size(), 2u);
 }
 
+// Particle systems come and go with a crowd's members (a boost trail each): a disable costs O(1)
+// and the list read next holds the enabled ones once, in enable order; unread, it does not grow.
+TEST_F(RenderComponents, ParticleSystemsListKeepsOrderAndStaysSmall) {
+    std::vector<ParticleSystem*> p;
+    for (int i = 0; i < 4; ++i) p.push_back(GameObject::Create("fx")->AddComponent<ParticleSystem>());
+    auto all = [] {
+        std::vector<const ParticleSystem*> out;
+        for (const ParticleSystem* x : ParticleSystem::All()) out.push_back(x);
+        return out;
+    };
+    ASSERT_EQ(all(), (std::vector<const ParticleSystem*>{p[0], p[1], p[2], p[3]}));
+    p[1]->SetEnabled(false);
+    p[2]->gameObject()->SetActive(false);
+    p[1]->SetEnabled(true);
+    EXPECT_EQ(all(), (std::vector<const ParticleSystem*>{p[0], p[3], p[1]}));
+    DestroyImmediate(p[0]->gameObject());
+    p[3]->SetEnabled(false);
+    EXPECT_EQ(all(), (std::vector<const ParticleSystem*>{p[1]}));
+    const size_t room = ParticleSystem::All().capacity();
+    for (int i = 0; i < 100000; ++i) {
+        p[1]->SetEnabled(false);
+        p[1]->SetEnabled(true);
+    }
+    EXPECT_LE(ParticleSystem::All().capacity(), std::max<size_t>(room, 256));
+    EXPECT_EQ(all(), (std::vector<const ParticleSystem*>{p[1]}));
+}
+
 TEST_F(RenderComponents, ParticlesPlayStopAndEndOnTheirOwn) {
     GameObject* go = GameObject::Create("fx");
     auto* ps = go->AddComponent<ParticleSystem>();
