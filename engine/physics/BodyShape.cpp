@@ -134,7 +134,7 @@ void Track(PhysicsWorldImpl& impl, PhysicsBody& b) {
     if (!proxy) return;
     // The grid keeps cells close to the exact bounds (re-filing is cheap), the tree keeps grown ones.
     if (b.crowdBound) {
-        impl.crowd.Moved(b);
+        impl.CrowdOf(b).Moved(b);
     } else if (b.collider) {
         const btVector3 pad(0.05f, 0.05f, 0.05f);
         impl.grid.Update(b, b.aabbMin - pad, b.aabbMax + pad);

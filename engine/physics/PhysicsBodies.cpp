@@ -48,7 +48,7 @@ void AddToBullet(PhysicsWorldImpl& impl, PhysicsBody& b) {
 
 void RemoveFromBullet(PhysicsWorldImpl& impl, PhysicsBody& b) {
     impl.grid.Remove(b);
-    impl.crowd.Remove(b);
+    impl.CrowdOf(b).Remove(b);
     if (b.kind == BodyKind::Dynamic || b.kind == BodyKind::Kinematic) {
         impl.world->removeRigidBody(b.object.get());
         impl.simulatedCount -= b.kind == BodyKind::Dynamic ? 1 : 0;

@@ -146,7 +146,9 @@ void PhysicsWorld::Step(float dt) {
             }
     }
     SyncTransforms();
-    impl.crowd.Rebuild();  // the trigger pass and the next step's moves find capsules where they are now
+    // The trigger pass and the next step's moves find capsules where they are now.
+    impl.crowd.Rebuild();
+    impl.crowdTriggers.Rebuild();
     if (impl.simulatedCount > 0) {
         impl.world->stepSimulation(dt, 0, dt);
     } else {

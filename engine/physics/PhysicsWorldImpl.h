@@ -79,7 +79,8 @@ public:
     void QueryBounds(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out,
                      BodyGrid::Want want = BodyGrid::Want::All) {
         grid.Query(mn, mx, out, want);
-        crowd.Query(mn, mx, out, want);
+        if (want != BodyGrid::Want::Triggers) crowd.Query(mn, mx, out);
+        if (want != BodyGrid::Want::Solids) crowdTriggers.Query(mn, mx, out);
     }
     // Signed distance between two bodies' shapes (normal from b to a).
     bool Distance(const PhysicsBody& a, const PhysicsBody& b, ContactResult& out) const;
@@ -97,7 +98,10 @@ public:
 
     std::vector<std::unique_ptr<PhysicsBody>> bodies;  // in order of entering the world
     BodyGrid grid;                                       // every other body with a collider
-    CrowdGrid crowd;                                     // the capsules and the colliders they carry
+    // The capsules and the solid colliders they carry; the triggers they carry (a fighter's join
+    // volume, wider than its capsule) apart, so that a move reads only what may block it.
+    CrowdGrid crowd, crowdTriggers;
+    CrowdGrid& CrowdOf(const PhysicsBody& b) { return b.trigger ? crowdTriggers : crowd; }
     uint64_t nextSerial = 1;
     int simulatedCount = 0;
 
