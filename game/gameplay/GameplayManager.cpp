@@ -140,27 +140,20 @@ void GameplayManager::RemovePlayer(Controller* _player) {
 void GameplayManager::AddEnemy(Controller* _enemy) {
     if (!_enemy || std::find(enemiesList.begin(), enemiesList.end(), _enemy) != enemiesList.end()) return;
     enemiesList.push_back(_enemy);
+    foes_.MarkStale();
 }
 
 void GameplayManager::RemoveEnemy(Controller* _enemy) {
     const auto it = std::find(enemiesList.begin(), enemiesList.end(), _enemy);
     if (it != enemiesList.end()) enemiesList.erase(it);
+    foes_.MarkStale();
 }
 
 // ---- queries -----------------------------------------------------------------------------------
 
 Controller* GameplayManager::GetClosestEnemy(const engine::Vec3& pos) const {
-    float best = std::numeric_limits<float>::max();
-    Controller* result = nullptr;
-    for (Controller* e : enemiesList) {
-        if (e->state != State::Attack_2) continue;
-        const float d = SqrDistance(e->transform()->position(), pos);
-        if (d < best) {
-            best = d;
-            result = e;
-        }
-    }
-    return result;
+    foes_.Refresh(enemiesList, engine::Time::frameCount());
+    return foes_.Closest(pos);
 }
 
 Controller* GameplayManager::GetClosestPlayer(const engine::Vec3& pos) const {

@@ -8,6 +8,7 @@
 #include "game/characters/PlayerInput.h"
 #include "game/characters/State.h"
 #include "game/gameplay/ClaimTable.h"
+#include "game/gameplay/FoeSnapshot.h"
 #include "game/gameplay/Mode.h"
 
 #include <optional>
@@ -140,6 +141,7 @@ private:
     float timeStart_ = 0.0f;
     std::vector<engine::Ref<engine::Transform>> keyPositions_;
     float process_ = 0.0f;
+    mutable FoeSnapshot foes_;  // GetClosestEnemy's opponents, read once a frame
 };
 
 }  // namespace rookmarch::managers

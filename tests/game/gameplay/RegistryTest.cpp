@@ -94,6 +94,37 @@ TEST_F(RegistryTest, ClosestSearchesFilterByStateAndKeepTheEarlierOnTies) {
     EXPECT_EQ(gm->GetClosestPlayer({0, -1, 0}), p2);
 }
 
+// A battle asks for the closest opponent once per member and frame: the opponents are read once a
+// frame, but a listing or a removal is seen at once, and moves and state changes by the next frame.
+TEST_F(RegistryTest, ClosestEnemySeesTheListAtOnceAndMovesByTheNextFrame) {
+    Fighter* a = MakeFighter({4, 0, 0}, State::Attack_2);
+    Fighter* b = MakeFighter({0, 0, 8}, State::Attack_2);
+    gm->AddEnemy(a);
+    EXPECT_EQ(gm->GetClosestEnemy({0, 0, 0}), a);
+    gm->AddEnemy(b);
+    EXPECT_EQ(gm->GetClosestEnemy({0, 0, 9}), b);  // listed this frame, after the list was read
+    gm->RemoveEnemy(b);
+    EXPECT_EQ(gm->GetClosestEnemy({0, 0, 9}), a);  // gone at once, never handed out dead
+    Fighter* c = MakeFighter({0, 0, 20}, State::Attack_2);
+    gm->RemoveEnemy(a);
+    gm->AddEnemy(c);  // the list as long as before
+    EXPECT_EQ(gm->GetClosestEnemy({0, 0, 0}), c);
+    gm->RemoveEnemy(c);
+    gm->AddEnemy(a);
+
+    gm->AddEnemy(b);
+    b->transform()->SetPosition({0, 0, 1});
+    b->state = State::Attack_2;
+    Step();
+    EXPECT_EQ(gm->GetClosestEnemy({0, 0, 0}), b);
+    b->state = State::GoToCastle;
+    Step();
+    EXPECT_EQ(gm->GetClosestEnemy({0, 0, 0}), a);  // no longer fighting
+    a->state = State::Idle;
+    Step();
+    EXPECT_EQ(gm->GetClosestEnemy({0, 0, 0}), nullptr);
+}
+
 TEST_F(RegistryTest, PlayersInRadiusStopAtTheDamageCountAndExcludeTheRim) {
     // Members at x = 0, 0.5, 1, 1.5, 2 and 3, listed in that order.
     for (int i = 0; i < 5; ++i) gm->AddPlayer(MakeFighter({static_cast<float>(i) * 0.5f, 0, 0}));
