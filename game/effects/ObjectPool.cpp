@@ -1,5 +1,7 @@
 #include "game/effects/ObjectPool.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
 #include <unordered_map>
 
@@ -7,9 +9,44 @@ namespace {
 
 using Entry = engine::Ref<engine::Object>;
 
+// First in, first out over a ring that only grows when full: a deque taking from the front and
+// adding at the back gets and frees a block every few dozen turns, so a pool cycling sounds in a
+// battle allocated for good.
+class Queue {
+public:
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+
+    void push_back(Entry e) {
+        if (count_ == slots_.size()) Grow();
+        slots_[(head_ + count_) % slots_.size()] = std::move(e);
+        ++count_;
+    }
+
+    Entry pop_front() {
+        Entry e = std::move(slots_[head_]);
+        slots_[head_] = Entry();
+        head_ = (head_ + 1) % slots_.size();
+        --count_;
+        return e;
+    }
+
+private:
+    void Grow() {
+        std::vector<Entry> grown(std::max<std::size_t>(8, 2 * slots_.size()));
+        for (std::size_t i = 0; i < count_; ++i) grown[i] = std::move(slots_[(head_ + i) % slots_.size()]);
+        slots_ = std::move(grown);
+        head_ = 0;
+    }
+
+    std::vector<Entry> slots_;
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+};
+
 // Made on first use and kept for the whole process, across scene loads.
-std::unordered_map<std::type_index, std::deque<Entry>>& PoolingMap() {
-    static std::unordered_map<std::type_index, std::deque<Entry>> map;
+std::unordered_map<std::type_index, Queue>& PoolingMap() {
+    static std::unordered_map<std::type_index, Queue> map;
     return map;
 }
 
@@ -35,11 +72,9 @@ engine::Object* ObjectPool::TakeOldest(std::type_index key) {
     auto& map = PoolingMap();
     auto it = map.find(key);
     if (it == map.end()) return nullptr;
-    std::deque<Entry>& queue = it->second;
+    Queue& queue = it->second;
     while (!queue.empty()) {
-        engine::Object* o = queue.front().Get();
-        queue.pop_front();
-        if (o) return o;
+        if (engine::Object* o = queue.pop_front().Get()) return o;
     }
     return nullptr;
 }

@@ -3,7 +3,6 @@
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 
-#include <deque>
 #include <stdexcept>
 #include <string>
 #include <string_view>

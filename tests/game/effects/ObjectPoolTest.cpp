@@ -5,6 +5,7 @@
 
 #include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 using rookmarch::controller::Effect;
 using rookmarch::controller::Sound;
@@ -26,6 +27,29 @@ TEST_F(EffectsTest, TypeKeysHandOutTheOldestFirst) {
     EXPECT_EQ(ObjectPool::Get<Sound>(), b);
     EXPECT_EQ(ObjectPool::Get<Sound>(), c);
     EXPECT_EQ(ObjectPool::Get<Sound>(), a);
+    EXPECT_EQ(ObjectPool::Get<Sound>(), nullptr);
+}
+
+// Sounds cycle through the pool all battle long: the oldest still comes first once the stored
+// ones wrap around the pool's storage and it grows while wrapped.
+TEST_F(EffectsTest, TypeKeysKeepTheirOrderAcrossWrapsAndGrowth) {
+    const std::type_index key(typeid(Sound));
+    std::vector<Sound*> sounds;
+    for (int i = 0; i < 40; ++i) sounds.push_back(NewSound("s"));
+    std::vector<Sound*> expected;
+    size_t next = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 6 + 3 * round; ++i) {
+            ObjectPool::Set(key, sounds[next % sounds.size()]);
+            expected.push_back(sounds[next++ % sounds.size()]);
+        }
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(ObjectPool::Get<Sound>(), expected.front()) << "round " << round << ", take " << i;
+            expected.erase(expected.begin());
+        }
+        EXPECT_EQ(ObjectPool::Count(key), static_cast<int>(expected.size()));
+    }
+    for (Sound* s : expected) EXPECT_EQ(ObjectPool::Get<Sound>(), s);
     EXPECT_EQ(ObjectPool::Get<Sound>(), nullptr);
 }
 
