@@ -11,6 +11,7 @@
 #include "game/characters/PlayerInput.h"
 #include "game/data/DataManager.h"
 #include "game/data/GameConfig.h"
+#include "game/effects/EffectManager.h"
 #include "game/effects/ObjectPool.h"
 #include "game/gameplay/GameplayManager.h"
 #include "game/gameplay/TileMap.h"
@@ -75,6 +76,7 @@ void BM_CastleBattle(benchmark::State& state) {
     gm->CanEndGame = true;
     GameplayManager::MainMenu = false;
     Stridewell::PlayerInput::canControl = false;
+    rookmarch::managers::EffectManager::Instance->WarmBattleSounds();  // as the castle's battle start does
 
     const Vec3 line = castle->transform()->position() + Vec3(0.0f, -castle->transform()->position().y, 8.0f);
     const int perRow = std::min(n, 12);
@@ -106,9 +108,9 @@ void BM_CastleBattle(benchmark::State& state) {
         ++frames;
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto allocs = bench::AllocCount() - allocsBefore;  // before the counters' own entries allocate
     state.counters["ms_per_frame"] = ms / static_cast<double>(frames);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::AllocCount() - allocsBefore) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
     state.counters["hurt_fighters"] = swinging;
     state.SetItemsProcessed(frames * 2 * n);
     support::ResetGlobals();

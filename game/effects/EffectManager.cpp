@@ -174,16 +174,33 @@ void EffectManager::SpawnGateEffect(const engine::Vec3& pos) {
 Sound* EffectManager::SpawnSound(const engine::AudioClipPtr& clip, const engine::Vec3& pos, float time,
                                  float spatialBlend) {
     Sound* sound = ObjectPool::Get<Sound>();
-    if (!sound) {
-        const Sound* prefab = soundPrefab.Get();
-        if (!prefab) throw std::logic_error("EffectManager.soundPrefab is not set");
-        sound = engine::Instantiate(prefab, transform());
-        if (!sound) throw std::logic_error("EffectManager.soundPrefab: the template has no Sound");
-    }
+    if (!sound) sound = MakeCarrier();
     sound->transform()->SetPosition(pos);
     sound->gameObject()->SetActive(true);
     sound->Play(clip, time, spatialBlend);
     return sound;
+}
+
+Sound* EffectManager::MakeCarrier() {
+    const Sound* prefab = soundPrefab.Get();
+    if (!prefab) throw std::logic_error("EffectManager.soundPrefab is not set");
+    Sound* sound = engine::Instantiate(prefab, transform());
+    if (!sound) throw std::logic_error("EffectManager.soundPrefab: the template has no Sound");
+    ++carriersMade_;
+    return sound;
+}
+
+void EffectManager::WarmBattleSounds() {
+    if (!IsSoundOn()) return;
+    // Each throttle starts a sound at most every gap-min seconds and each plays kSoundTime; one
+    // more each, as a carrier due back the frame a new sound starts may return after it is asked.
+    const int most = static_cast<int>(std::ceil(kSoundTime / kHitGapMin)) + 1 +
+                     static_cast<int>(std::ceil(kSoundTime / kDeathGapMin)) + 1;
+    while (carriersMade_ < most) {
+        Sound* sound = MakeCarrier();
+        sound->gameObject()->SetActive(false);
+        ObjectPool::Set(std::type_index(typeid(Sound)), sound);
+    }
 }
 
 const engine::AudioClipPtr& EffectManager::RandomClip(const std::vector<engine::AudioClipPtr>& clips,

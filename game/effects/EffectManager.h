@@ -122,6 +122,11 @@ public:
     static constexpr float kMusicFadeTime = 0.15f;
     void SpawnCoinTickSound();  // 2D
 
+    // Makes, ahead of a battle, as many sound carriers as the hit and death throttles can have
+    // playing at once (stored in the pool), so a long battle creates none mid-fight. Counts the
+    // carriers made before; does nothing with sound off or once that many exist.
+    void WarmBattleSounds();
+
     // The running loop, once per frame of a run scene: one of the two, never both.
     void TurnOnRunning();
     void TurnOffRunning();
@@ -137,6 +142,7 @@ private:
     controller::Effect* SpawnEffect(std::string_view name, const engine::Ref<controller::Effect>& effectPrefab,
                                     const engine::Vec3& pos, engine::Transform* parent, const engine::Quat* rot,
                                     const char* field);
+    controller::Sound* MakeCarrier();  // a new one under this manager, active
     controller::Sound* SpawnSound(const engine::AudioClipPtr& clip, const engine::Vec3& pos, float time,
                                   float spatialBlend);
     const engine::AudioClipPtr& RandomClip(const std::vector<engine::AudioClipPtr>& clips, const char* field) const;
@@ -153,6 +159,7 @@ private:
     // restarted clock in tests; a time ahead of now never holds a sound back.
     float lastRecruit_ = -1.0f;
     float lastLost_ = -1.0f;
+    int carriersMade_ = 0;  // sound carriers this manager has made (they live under it)
 };
 
 }  // namespace rookmarch::managers

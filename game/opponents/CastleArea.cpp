@@ -185,6 +185,7 @@ void CastleArea::StartBattle() {
         DropStragglers(*gm);
     }
     Stridewell::PlayerInput::canControl = false;
+    if (managers::EffectManager* fx = managers::EffectManager::Instance.Get()) fx->WarmBattleSounds();
     if (gm) gm->SetPlayerState(State::Attack_2);
     DataManager* data = DataManager::Instance.Get();
     const int n = data ? data->GetCurrentEnemiesCount() : 0;
@@ -202,6 +203,7 @@ void CastleArea::StartBossBattle() {
         DropStragglers(*gm);
     }
     Stridewell::PlayerInput::canControl = false;
+    if (managers::EffectManager* fx = managers::EffectManager::Instance.Get()) fx->WarmBattleSounds();
     if (BossController* boss = bossController.Get()) boss->state = State::Attack_2;
     if (gm) gm->SetPlayerState(State::Attack_2);
 }

@@ -246,6 +246,31 @@ TEST_F(EffectsTest, TenHitsInOneFrameMakeOneSound) {
     EXPECT_EQ(ActiveSounds(*m), 2);
 }
 
+// A battle starts with every carrier its hit and death sounds can need at once: clashing every
+// frame for ten seconds then makes no new one (and a second warm-up makes none either).
+TEST_F(EffectsTest, WarmedBattleSoundsNeedNoNewCarrier) {
+    EffectManager* m = MakeManager();
+    auto carriers = [&] {
+        int n = 0;
+        for (engine::Transform* c : m->transform()->children()) n += c->gameObject()->GetComponent<Sound>() != nullptr;
+        return n;
+    };
+    m->WarmBattleSounds();
+    const int warmed = carriers();
+    EXPECT_GT(warmed, 0);
+    EXPECT_EQ(ActiveSounds(*m), 0);
+    m->WarmBattleSounds();
+    EXPECT_EQ(carriers(), warmed);
+    for (int frame = 0; frame < 500; ++frame) {
+        m->TurnOnRunning();  // the running loop drives the gaps
+        m->SpawnHitSound(Vec3(0, 0, 0));
+        m->SpawnDeathSound(Vec3(0, 0, 0));
+        engine::Engine::Get().Frame(0.02f);
+    }
+    EXPECT_GT(Sound::priority, 10) << "many sounds played at once";
+    EXPECT_EQ(carriers(), warmed);
+}
+
 TEST_F(EffectsTest, HitAndDeathGapsRunOnTheRunningLoopOnly) {
     EffectManager* m = MakeManager();
     const float dt = 0.05f;
