@@ -217,10 +217,23 @@ function sameLines(web, desktop, what) {
 
     await test('a refused storage is said once and the game plays on', async () => {
       const context = await browser.createBrowserContext();
-      const { page } = await openPage(context, url, { before: () => { delete window.indexedDB; } });
+      // Every showing of the notice is heard as it happens: the notice hides again after a while,
+      // which on a loaded machine can be before the menu is up.
+      const { page } = await openPage(context, url, { before: () => {
+        delete window.indexedDB;
+        window.noticesShown = [];
+        new MutationObserver(() => {
+          const el = document.getElementById('notice');
+          const shown = !!el && el.style.display === 'block';
+          if (shown && !window.noticeWasShown) window.noticesShown.push(el.textContent);
+          window.noticeWasShown = shown;
+        }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['style'] });
+      } });
       await waitMoment(page, 'menu');
-      const notice = await page.$eval('#notice', (el) => ({ shown: el.style.display === 'block', text: el.textContent }));
-      if (!notice.shown || !/keeps no progress/.test(notice.text)) throw new Error(`no notice on the page: ${JSON.stringify(notice)}`);
+      const notices = await page.evaluate(() => window.noticesShown);
+      if (notices.length !== 1 || !/keeps no progress/.test(notices[0])) {
+        throw new Error(`expected the notice once, the page showed: ${JSON.stringify(notices)}`);
+      }
       const storage = await page.evaluate(() => window.rookmarch.storage);
       if (storage !== 'refused') throw new Error(`storage is '${storage}'`);
       await context.close();
