@@ -13,4 +13,9 @@ sanitizer_env() {
   # that drew offscreen pictures exits: the leak checker's tracer then crashed while it stopped
   # that thread ("Tracer caught signal 11"), more often the fuller the cache grew.
   export MESA_SHADER_CACHE_DISABLE="${MESA_SHADER_CACHE_DISABLE:-true}"
+  # The software GL (llvmpipe) also keeps two pools of its own threads, one per core each, alive to
+  # the process's end, as the offscreen display is never terminated: the leak checker's tracer must
+  # stop all of them at exit. With no rasteriser threads it draws on the caller's thread alone and
+  # only the main thread is left at the leak check.
+  export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 }
