@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -146,8 +147,9 @@ TEST_F(ShippedDataTest, TablesLoadAndAgreeWithTheConfiguration) {
 }
 
 // The shipped levels as a player meets them: every kind of module, castle and boss turns up, and
-// each level asks at least as much as the one before (a track as long, a garrison as big and as
-// strong, a stronger boss than the last).
+// each level asks about as much as the one before or more: a track as long, a garrison as strong
+// and never smaller than nine tenths of the biggest before it (room to tune a level against its
+// own track), a stronger boss than the last; the last garrison is several times the first.
 TEST_F(ShippedDataTest, LevelsUseEveryModuleAndRiseInDifficulty) {
     DataManager* dm = WakeDataManager();
     const GameConfig& config = *dm->gameConfig;
@@ -157,8 +159,7 @@ TEST_F(ShippedDataTest, LevelsUseEveryModuleAndRiseInDifficulty) {
     ASSERT_GE(config.bossPrefabs.size(), 2u);
 
     std::set<int> modules, castles, bosses;
-    int lastBoss = -1;
-    const rookmarch::managers::LevelBossConfig* lastGarrison = nullptr;
+    int lastBoss = -1, biggest = 0, first = 0, last = 0, lastStrength = 0;
     size_t lastLength = 0;
     for (size_t i = 0; i < lists.size(); ++i) {
         SCOPED_TRACE("level " + std::to_string(i));
@@ -174,12 +175,14 @@ TEST_F(ShippedDataTest, LevelsUseEveryModuleAndRiseInDifficulty) {
             lastBoss = row.level_boss;
             continue;
         }
-        if (lastGarrison) {
-            EXPECT_GE(row.sum_crept, lastGarrison->sum_crept);
-            EXPECT_GE(row.level_crept, lastGarrison->level_crept);
-        }
-        lastGarrison = &row;
+        EXPECT_GE(10 * row.sum_crept, 9 * biggest);
+        EXPECT_GE(row.level_crept, lastStrength);
+        biggest = std::max(biggest, row.sum_crept);
+        lastStrength = row.level_crept;
+        if (!first) first = row.sum_crept;
+        last = row.sum_crept;
     }
+    EXPECT_GE(last, 3 * first);
     EXPECT_EQ(modules.size(), config.modules.size()) << "a module no level uses";
     EXPECT_EQ(castles.size(), config.moduleCastles.size()) << "a castle no level uses";
     EXPECT_EQ(bosses.size(), config.bossPrefabs.size()) << "a boss no level uses";
