@@ -75,13 +75,15 @@ add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB)
 include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/cmake/web/shims)
 
-# A unit test binary run by node: the host's files as they are (fixtures, assets), the exit code
-# handed back when main returns.
+# A unit test binary run by node: the host's files as they are (fixtures, assets), the host's
+# TMPDIR (cmake/web/test-pre.js), the exit code handed back when main returns.
 # Its own sources compile at -O1 and it links without wasm-opt's heavy passes: the tests are many
 # and small, and CI's two cores build them all (the engine and game objects are the page's).
 function(rookmarch_web_test target)
   target_compile_options(${target} PRIVATE -O1)
-  target_link_options(${target} PRIVATE -O1 -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
+  target_link_options(${target} PRIVATE -O1 -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node
+                      "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/cmake/web/test-pre.js")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/web/test-pre.js)
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ROOKMARCH_NODE};--no-experimental-fetch")
 endfunction()
 find_program(ROOKMARCH_NODE node REQUIRED)
