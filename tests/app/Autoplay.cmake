@@ -18,6 +18,12 @@ endif()
 if(NOT DEFINED SEED)
   set(SEED 7)
 endif()
+# A session's game may take up to 30 s a run: the sanitizer build plays the main session's 50 runs
+# in about ten minutes on one core.
+math(EXPR session_timeout "${RUNS} * 30")
+if(session_timeout LESS 540)
+  set(session_timeout 540)
+endif()
 if(NOT SESSION)
   message(FATAL_ERROR "Autoplay.cmake: -DSESSION=<session> names the session to play")
 endif()
@@ -31,7 +37,7 @@ function(autoplay name runs out_var)
   file(MAKE_DIRECTORY ${WORK}/${name})
   execute_process(
     COMMAND ${GAME} --headless --seed ${SEED} --fixed-dt 0.02 --autoplay ${runs} --data-dir ${WORK}/${name} ${ARGN}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 540)
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${session_timeout})
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${name}: exit ${rc}\n${out}\n${err}")
   endif()
