@@ -18,12 +18,6 @@ endif()
 if(NOT DEFINED SEED)
   set(SEED 7)
 endif()
-# A session's game may take up to 30 s a run: the sanitizer build plays the main session's 50 runs
-# in about ten minutes on one core.
-math(EXPR session_timeout "${RUNS} * 30")
-if(session_timeout LESS 540)
-  set(session_timeout 540)
-endif()
 if(NOT SESSION)
   message(FATAL_ERROR "Autoplay.cmake: -DSESSION=<session> names the session to play")
 endif()
@@ -34,6 +28,12 @@ endif()
 set(played FALSE)
 
 function(autoplay name runs out_var)
+  # A game may take up to 30 s a run: the sanitizer build plays the main session's 50 runs in
+  # about eight minutes on one core.
+  math(EXPR session_timeout "${runs} * 30")
+  if(session_timeout LESS 540)
+    set(session_timeout 540)
+  endif()
   file(MAKE_DIRECTORY ${WORK}/${name})
   execute_process(
     COMMAND ${GAME} --headless --seed ${SEED} --fixed-dt 0.02 --autoplay ${runs} --data-dir ${WORK}/${name} ${ARGN}
