@@ -44,18 +44,6 @@ ENGINE_REGISTER_COMPONENT(ParticleSystem, "engine.ParticleSystem", Renderer) {
 
 namespace {
 
-// Enabled systems. As with renderers, a disable only blanks its slot (a crowd's trails come and go
-// with its members); the blanks are closed at the next read, or once they are most of the list.
-struct SystemList {
-    std::vector<ParticleSystem*> list;
-    size_t blanks = 0;
-};
-
-SystemList& Systems() {
-    static SystemList systems;
-    return systems;
-}
-
 Quat g_billboard{1, 0, 0, 0};
 uint32_t g_nextSeed = 0x9e3779b9u;
 
@@ -90,32 +78,19 @@ void ForTree(ParticleSystem* self, bool withChildren, Fn&& fn) {
 
 } // namespace
 
-void ParticleSystem::CloseGaps() {
-    SystemList& s = Systems();
-    size_t out = 0;
-    for (ParticleSystem* p : s.list) {
-        if (p == nullptr) continue;
-        p->systemIndex_ = static_cast<int>(out);
-        s.list[out++] = p;
-    }
-    s.list.resize(out);
-    s.blanks = 0;
+// Enabled systems. As with renderers, a disable only blanks its slot (a crowd's trails come and go
+// with its members).
+BlankingList<ParticleSystem>& ParticleSystem::Systems() {
+    static BlankingList<ParticleSystem> systems(&ParticleSystem::systemIndex_);
+    return systems;
 }
 
 const std::vector<ParticleSystem*>& ParticleSystem::All() {
-    if (Systems().blanks > 0) {
-        CloseGaps();
-    }
-    return Systems().list;
+    return Systems().Read();
 }
 
 void ParticleSystem::Unregister() {
-    SystemList& s = Systems();
-    if (systemIndex_ >= 0 && systemIndex_ < static_cast<int>(s.list.size()) && s.list[systemIndex_] == this) {
-        s.list[systemIndex_] = nullptr;
-        ++s.blanks;
-    }
-    systemIndex_ = -1;
+    Systems().Remove(this);
 }
 
 void ParticleSystem::SetBillboardRotation(const Quat& rotation) {
@@ -276,14 +251,7 @@ void ParticleSystem::Collect(RenderQueue& queue) {
 
 void ParticleSystem::OnEnable() {
     Renderer::OnEnable();
-    if (systemIndex_ < 0) {
-        SystemList& s = Systems();
-        if (s.blanks > 32 && s.blanks * 2 > s.list.size()) {
-            CloseGaps();  // nobody has read the list for a while (no render system)
-        }
-        systemIndex_ = static_cast<int>(s.list.size());
-        s.list.push_back(this);
-    }
+    Systems().Add(this);
     if (playOnAwake) {
         Play(false);
     }

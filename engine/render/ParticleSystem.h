@@ -85,7 +85,7 @@ private:
     float Random01();
     void Spawn();
     void Unregister();
-    static void CloseGaps();
+    static BlankingList<ParticleSystem>& Systems();
 
     std::vector<Particle> particles_;
     std::vector<bool> burstDone_;

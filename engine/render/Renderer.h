@@ -2,6 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/render/BlankingList.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderQueue.h"
 
@@ -56,7 +57,7 @@ protected:
 private:
     void AddToActive();
     void RemoveFromActive();
-    static void CloseGaps();
+    static BlankingList<Renderer>& ActiveList();
 
     bool ownsMaterial_ = false;
     int activeIndex_ = -1;
