@@ -31,6 +31,18 @@ using namespace engine;
 
 const std::filesystem::path kAssets = std::filesystem::path(ROOKMARCH_SOURCE_DIR) / "assets";
 
+// The main camera looking down on the rows, and the sun.
+void BuildCameraAndSun() {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->transform()->SetPosition({0, 12, -16});
+    cam->transform()->SetEulerAngles({30, 0, 0});
+    cam->AddComponent<Camera>();
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetEulerAngles({50, -30, 0});
+    sun->AddComponent<Light>();
+}
+
 // A crowd of n characters in rows, six parts each on child bones, three materials; every third
 // character has its own material instance (as recruited fighters do) with the shared colour.
 void BuildCrowd(int n) {
@@ -40,14 +52,7 @@ void BuildCrowd(int n) {
     MeshPtr limb = a.GetMesh("builtin:capsule");
     MaterialPtr mats[3] = {a.GetMaterial("materials/man_red.json"), a.GetMaterial("materials/man_blue.json"),
                            a.GetMaterial("materials/man_yellow.json")};
-    GameObject* cam = GameObject::Create("Main Camera");
-    cam->SetTag("MainCamera");
-    cam->transform()->SetPosition({0, 12, -16});
-    cam->transform()->SetEulerAngles({30, 0, 0});
-    cam->AddComponent<Camera>();
-    GameObject* sun = GameObject::Create("Sun");
-    sun->transform()->SetEulerAngles({50, -30, 0});
-    sun->AddComponent<Light>();
+    BuildCameraAndSun();
     GameObject* ground = GameObject::Create("Ground");
     auto* gr = ground->AddComponent<MeshRenderer>();
     gr->mesh = a.GetMesh("meshes/ground.json");
@@ -76,14 +81,7 @@ void BuildCrowd(int n) {
 
 // n of the game's fighter body in rows, running, each at its own phase.
 void BuildFighters(int n) {
-    GameObject* cam = GameObject::Create("Main Camera");
-    cam->SetTag("MainCamera");
-    cam->transform()->SetPosition({0, 12, -16});
-    cam->transform()->SetEulerAngles({30, 0, 0});
-    cam->AddComponent<Camera>();
-    GameObject* sun = GameObject::Create("Sun");
-    sun->transform()->SetEulerAngles({50, -30, 0});
-    sun->AddComponent<Light>();
+    BuildCameraAndSun();
     GameObject* tpl = AssetDatabase::Get().LoadTemplate("templates/characters/humanoid_body.json");
     for (int i = 0; i < n; ++i) {
         GameObject* man = Instantiate(tpl);
