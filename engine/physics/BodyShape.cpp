@@ -130,15 +130,17 @@ void UpdateBounds(PhysicsBody& b) {
 void Track(PhysicsWorldImpl& impl, PhysicsBody& b) {
     UpdateBounds(b);
     b.position = FromBt(b.object->getWorldTransform().getOrigin());
-    btBroadphaseProxy* proxy = b.object->getBroadphaseHandle();
-    if (!proxy) return;
-    // The grid keeps cells close to the exact bounds (re-filing is cheap), the tree keeps grown ones.
+    if (!b.entered) return;
+    // The grids keep cells close to the exact bounds (re-filing is cheap), the tree keeps grown ones.
     if (b.crowdBound) {
         impl.CrowdOf(b).Moved(b);
+        if (!b.guest) return;
     } else if (b.collider) {
         const btVector3 pad(0.05f, 0.05f, 0.05f);
         impl.grid.Update(b, b.aabbMin - pad, b.aabbMax + pad);
     }
+    btBroadphaseProxy* proxy = b.object->getBroadphaseHandle();
+    if (!proxy) return;
     if (b.kind == BodyKind::Dynamic) {
         impl.world->updateSingleAabb(b.object.get());
         return;

@@ -40,6 +40,7 @@ public:
                BodyGrid::Want want = BodyGrid::Want::All);
 
     size_t size() const { return members_.size(); }
+    const std::vector<PhysicsBody*>& members() const { return members_; }
 
 private:
     int CellX(float x) const;

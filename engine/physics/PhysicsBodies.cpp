@@ -17,6 +17,26 @@ namespace engine {
 
 namespace phys {
 
+namespace {
+
+// A crowd body in Bullet's tree, so that a simulated body bumps into it as into any other solid.
+void AddGuest(PhysicsWorldImpl& impl, PhysicsBody& b) {
+    if (b.guest) return;
+    impl.world->addCollisionObject(b.object.get(), 1, -1);
+    b.object->setActivationState(ISLAND_SLEEPING);
+    b.guest = true;
+    b.fatValid = false;
+    Track(impl, b);
+}
+
+void RemoveGuest(PhysicsWorldImpl& impl, PhysicsBody& b) {
+    if (!b.guest) return;
+    impl.world->removeCollisionObject(b.object.get());
+    b.guest = false;
+}
+
+}  // namespace
+
 void AddToBullet(PhysicsWorldImpl& impl, PhysicsBody& b) {
     btRigidBody* o = b.object.get();
     b.fatValid = false;
@@ -32,11 +52,19 @@ void AddToBullet(PhysicsWorldImpl& impl, PhysicsBody& b) {
     case BodyKind::Dynamic: break;
     }
     o->setCollisionFlags(flags);
-    if (b.kind == BodyKind::Dynamic || b.kind == BodyKind::Kinematic) {
+    b.entered = true;
+    if (b.crowdBound) {
+        // Moves, triggers and queries find it in the crowd grids; keeping a crowd's bounds up to
+        // date in Bullet's tree every step is what a crowd's step would mostly cost.
+        if (!b.trigger && impl.simulatedCount > 0) AddGuest(impl, b);
+    } else if (b.kind == BodyKind::Dynamic || b.kind == BodyKind::Kinematic) {
         impl.world->addRigidBody(o, 1, -1);
         if (b.kind == BodyKind::Kinematic) o->setActivationState(DISABLE_DEACTIVATION);
         else o->activate(true);
-        impl.simulatedCount += b.kind == BodyKind::Dynamic ? 1 : 0;
+        if (b.kind == BodyKind::Dynamic && ++impl.simulatedCount == 1) {
+            // Something simulates: it must meet the crowd's solids as it meets every other solid.
+            for (PhysicsBody* m : impl.crowd.members()) AddGuest(impl, *m);
+        }
     } else {
         // Not simulated: kept asleep so the world never recomputes their bounds; we do when they move.
         impl.world->addCollisionObject(o, 1, -1);
@@ -49,9 +77,14 @@ void AddToBullet(PhysicsWorldImpl& impl, PhysicsBody& b) {
 void RemoveFromBullet(PhysicsWorldImpl& impl, PhysicsBody& b) {
     impl.grid.Remove(b);
     impl.CrowdOf(b).Remove(b);
-    if (b.kind == BodyKind::Dynamic || b.kind == BodyKind::Kinematic) {
+    b.entered = false;
+    if (b.crowdBound) {
+        RemoveGuest(impl, b);
+    } else if (b.kind == BodyKind::Dynamic || b.kind == BodyKind::Kinematic) {
         impl.world->removeRigidBody(b.object.get());
-        impl.simulatedCount -= b.kind == BodyKind::Dynamic ? 1 : 0;
+        if (b.kind == BodyKind::Dynamic && --impl.simulatedCount == 0) {
+            for (PhysicsBody* m : impl.crowd.members()) RemoveGuest(impl, *m);
+        }
     } else {
         impl.world->removeCollisionObject(b.object.get());
     }

@@ -87,6 +87,9 @@ struct PhysicsBody {
     float crowdX = 0.0f, crowdZ = 0.0f;
     int32_t crowdSlot = -1;
     bool crowdBound = false, inCrowd = false, crowdStray = false;
+    // In the world (between AddToBullet and RemoveFromBullet). A crowd body is kept out of Bullet's
+    // tree; a solid one is a guest there only while some body simulates and may bump into it.
+    bool entered = false, guest = false;
 
 
     // A sphere or a capsule whose axis is world Y: handled by closed-form tests.

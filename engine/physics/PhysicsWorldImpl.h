@@ -79,6 +79,11 @@ public:
     void QueryBounds(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out,
                      BodyGrid::Want want = BodyGrid::Want::All) {
         grid.Query(mn, mx, out, want);
+        QueryCrowd(mn, mx, out, want);
+    }
+    // The same, of the crowd's capsules and what they carry only.
+    void QueryCrowd(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out,
+                    BodyGrid::Want want = BodyGrid::Want::All) {
         if (want != BodyGrid::Want::Triggers) crowd.Query(mn, mx, out);
         if (want != BodyGrid::Want::Solids) crowdTriggers.Query(mn, mx, out);
     }

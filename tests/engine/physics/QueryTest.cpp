@@ -1,6 +1,7 @@
 #include "PhysicsTestFixture.h"
 
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
 
 using namespace engine;
 
@@ -70,4 +71,52 @@ TEST_F(PhysicsTest, IgnoreCollisionLayerTouchesOnlyTheGround) {
     EXPECT_LT(solid->transform()->position().z, 1.0f);
     RaycastHit hit;
     EXPECT_TRUE(Physics::Raycast({0, 1, -1}, {0, 0, 1}, hit, 10, Layers::Mask("IgnoreCollision")));
+}
+
+// Capsules and the colliders they carry live in the crowd grids, not in Bullet's tree (bar a body
+// simulating nearby): casts must meet them all the same, nearest first, with and without a
+// simulated body in the world.
+TEST_F(PhysicsTest, CastsMeetCapsulesAndTheCollidersTheyCarry) {
+    Floor();
+    Box("Wall", {0, 1, 8}, {4, 2, 1}, "Obstacle");
+    CharacterController* cc = Capsule("Fighter", {0, 0, 4}, "Player");
+    GameObject* join = GameObject::Create("Join", cc->transform());
+    join->transform()->SetLocalPosition({0, 1, 0});
+    auto* volume = join->AddComponent<SphereCollider>();
+    volume->radius = 1.0f;
+    volume->isTrigger = true;
+    Step();
+    for (const bool simulating : {false, true}) {
+        SCOPED_TRACE(simulating ? "a ball simulating far away" : "nothing simulating");
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit));
+        EXPECT_EQ(hit.collider, cc);
+        EXPECT_NEAR(hit.distance, 3.5f, 0.01f);
+        EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+        ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, 100, kAllLayers, true));
+        EXPECT_EQ(hit.collider, volume);
+        EXPECT_NEAR(hit.distance, 3.0f, 0.01f);
+        ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, 100, ~Layers::Mask("Player")));
+        EXPECT_EQ(hit.collider->gameObject()->name(), "Wall");
+        // From behind the wall's near side the capsule lies farther than the wall.
+        ASSERT_TRUE(Physics::Raycast({0, 1, 12}, {0, 0, -1}, hit));
+        EXPECT_EQ(hit.collider->gameObject()->name(), "Wall");
+        EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, 3.4f));
+
+        ASSERT_TRUE(Physics::SphereCast({0, 1, 0}, 0.25f, {0, 0, 1}, hit, 10));
+        EXPECT_EQ(hit.collider, cc);
+        EXPECT_NEAR(hit.distance, 3.25f, 0.02f);
+        ASSERT_TRUE(Physics::SphereCast({0, 1, 0}, 0.25f, {0, 0, 1}, hit, 10, kAllLayers, true));
+        EXPECT_EQ(hit.collider, volume);
+        EXPECT_FALSE(Physics::SphereCast({0, 1, 0}, 0.25f, {0, 0, 1}, hit, 3.0f));
+
+        if (!simulating) {
+            GameObject* ball = GameObject::Create("Ball");
+            ball->transform()->SetPosition({50, 5, 50});
+            ball->AddComponent<SphereCollider>()->radius = 0.5f;
+            ball->AddComponent<Rigidbody>();
+            Step();
+            ASSERT_EQ(world->rigidbodyCount(), 1);
+        }
+    }
 }
