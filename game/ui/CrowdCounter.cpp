@@ -86,9 +86,13 @@ void CrowdCounter::LateUpdate() {
     // Above the heads, inside the screen and below the top bar; screen y is down, the canvas's up.
     const engine::Canvas* canvas = rect->canvas();
     const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+    // The pill's own half size (as popped) keeps it whole inside the margins, however near a
+    // side the crowd runs: clamping only its centre let half of it off the edge.
     const float half = 0.5f * rect->sizeDelta.y * s * scale;
-    const float x = std::clamp(middle.x, screenMargin * static_cast<float>(w),
-                               (1.0f - screenMargin) * static_cast<float>(w));
+    const float halfWidth = 0.5f * rect->sizeDelta.x * s * scale;
+    const float margin = screenMargin * static_cast<float>(w);
+    const float x = std::clamp(middle.x, std::min(margin + halfWidth, 0.5f * static_cast<float>(w)),
+                               std::max(static_cast<float>(w) - margin - halfWidth, 0.5f * static_cast<float>(w)));
     const float y = std::clamp(static_cast<float>(h) - top + gap * scale + half, half, topLimit * static_cast<float>(h));
     rect->anchoredPosition = {x / scale, y / scale};
 }

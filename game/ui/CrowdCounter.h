@@ -24,7 +24,7 @@ public:
     float gap = 14.0f;           // canvas units between the highest head and the pill
     float popSeconds = 0.35f;    // a change's pop fades over this long
     float popScale = 0.4f;       // extra size at the start of a pop
-    float screenMargin = 0.06f;  // share of the screen's width kept free at its sides
+    float screenMargin = 0.02f;  // share of the screen's width kept free between the pill and each side
     float topLimit = 0.84f;      // highest point of the screen (share of its height) it rises to
     engine::Color restColor{1.0f, 1.0f, 1.0f, 1.0f};
     engine::Color gainColor{0.55f, 1.0f, 0.45f, 1.0f};

@@ -7,9 +7,12 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "game/ui/CrowdCounter.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -79,6 +82,42 @@ TEST_F(CrowdCounterTest, FollowsEveryRecruitAndLossAboveTheHeads) {
     GameplayManager::EndGame = true;
     Step();
     EXPECT_FALSE(panel->gameObject()->activeInHierarchy()) << "shown after the run ended";
+}
+
+// However far to a side the crowd runs, and at every screen size, the whole pill stays on the
+// screen, popped or not; a crowd hugging a rail once put half the number past the edge.
+TEST_F(CrowdCounterTest, ThePillStaysWholeOnScreenWhereverTheCrowdRuns) {
+    struct Case { int w, h; float side; };
+    for (const Case c : {Case{540, 960, 1.0f}, Case{540, 960, -1.0f}, Case{1080, 1920, 1.0f}, Case{720, 1280, -1.0f}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.side > 0 ? " right" : " left"));
+        engine::Screen::Set(c.w, c.h, engine::Screen::dpi());
+        Load(0);
+        CrowdCounter* counter = nullptr;
+        for (engine::GameObject* root : engine::Engine::Get().scenes().activeScene()->GetRootGameObjects())
+            if (!counter) counter = root->GetComponentInChildren<CrowdCounter>(true);
+        ASSERT_NE(counter, nullptr);
+        engine::RectTransform* panel = counter->panel.Get();
+        Step();
+        Press({0.5f * c.w, 0.5f * c.h});
+        int shownFrames = 0;
+        // Level 1 to its castle: the castle camera stands still while the crowd gathers at the side.
+        for (int frame = 0; frame < 1500; ++frame) {
+            // The finger slides to the side and holds there; the crowd follows it to the rail.
+            const float t = std::min(1.0f, frame / 60.0f);
+            engine::Input::FeedTouchMove(0, {0.5f * c.w * (1.0f + c.side * t), 0.5f * c.h});
+            Step();
+            if (!panel->gameObject()->activeInHierarchy()) continue;
+            ++shownFrames;
+            const engine::Rect pill = panel->ScreenRect();  // as drawn, popped size and all
+            ASSERT_GE(pill.x, 0.0f) << "frame " << frame;
+            ASSERT_LE(pill.x + pill.width, static_cast<float>(c.w)) << "frame " << frame;
+            ASSERT_GE(pill.y, 0.0f) << "frame " << frame;
+            ASSERT_LE(pill.y + pill.height, static_cast<float>(c.h)) << "frame " << frame;
+        }
+        EXPECT_GT(shownFrames, 200);
+        Release();
+        Step();
+    }
 }
 
 }  // namespace
