@@ -131,8 +131,6 @@ def draw_report(rows, title, floor_pct=30):
         c.line(left, y, right, y, GRID)
         c.text(left - 8, y - 7, "%d%%" % (i * 20), WIN, anchor="right")
         c.text(right + 8, y - 7, _number(step * i), CASTLE, anchor="left")
-    c.line(left, y_pct(floor_pct), right, y_pct(floor_pct), FLOOR, dash=6)
-    c.text(right - 4, y_pct(floor_pct) - 18, "%d%%" % floor_pct, FLOOR, anchor="right")
 
     slot = (right - left) / n
     bar = max(4, slot * 0.6)
@@ -153,6 +151,9 @@ def draw_report(rows, title, floor_pct=30):
             c.line(x0, y0, x1, y1, color, thickness=3)
         for x, y in points:
             c.dot(x, y, 5, color)
+    # The floor goes over the bars, and its label beside the left axis, where no bar can hide it.
+    c.line(left, y_pct(floor_pct), right, y_pct(floor_pct), FLOOR, dash=6)
+    c.text(left - 8, y_pct(floor_pct) - 7, "%d%%" % floor_pct, FLOOR, anchor="right")
     c.line(left, bottom, right, bottom, INK, thickness=2)
     c.line(left, top, left, bottom, INK, thickness=2)
     c.line(right, top, right, bottom, INK, thickness=2)

@@ -86,6 +86,15 @@ TEST(BalanceScriptTest, TwoLevelsOneSessionWriteTheReportAndItsPicture) {
     ASSERT_TRUE(engine::LoadImageFile(work / "report" / "report.png", picture, error)) << error;
     EXPECT_GE(picture.width, 600);
     EXPECT_GE(picture.height, 400);
+    // The 30 % floor's label (its red) stands beside the left axis, where no bar can cover it:
+    // drawn inside the plot, the last level's full bar hid it.
+    int floorLabel = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < 90 && x < picture.width; ++x) {
+            const uint8_t* p = picture.At(x, y);
+            floorLabel += p[0] == 205 && p[1] == 60 && p[2] == 50;
+        }
+    EXPECT_GT(floorLabel, 10) << "no floor label beside the win-rate axis";
     if (!HasFailure()) fs::remove_all(work);
 }
 
