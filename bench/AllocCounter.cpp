@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -39,9 +40,9 @@ namespace bench {
 
 std::uint64_t AllocCount() { return g_allocations.load(std::memory_order_relaxed); }
 
-void ReportAllocsPerIteration(benchmark::State& state, std::uint64_t countBefore, const std::string& name) {
+void ReportAllocsPerIteration(benchmark::State& state, std::uint64_t countBefore, std::string_view name) {
     const double allocations = static_cast<double>(AllocCount() - countBefore);
-    state.counters[name] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+    state.counters[std::string(name)] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace bench

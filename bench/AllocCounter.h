@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 // Heap allocation counting for benchmarks. AllocCounter.cpp replaces the global operator new and
 // delete of rookmarch_bench, so every allocation in the process (game, engine, std containers) is
@@ -17,7 +17,9 @@ std::uint64_t AllocCount();
 //   const auto before = bench::AllocCount();
 //   for (auto _ : state) { ... }
 //   bench::ReportAllocsPerIteration(state, before);
+// The count is read before anything else, the counter's name is made after: a name too long for a
+// string's own buffer would otherwise be counted as an allocation of the measured loop.
 void ReportAllocsPerIteration(benchmark::State& state, std::uint64_t countBefore,
-                              const std::string& name = "allocs/iter");
+                              std::string_view name = "allocs/iter");
 
 }  // namespace bench

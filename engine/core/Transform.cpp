@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -87,9 +88,33 @@ void Transform::UpdateWorld() const {
     }
 }
 
-void Transform::SetLocalPosition(const Vec3& p) { localPosition_ = p; MarkDirty(); }
-void Transform::SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); MarkDirty(); }
-void Transform::SetLocalScale(const Vec3& s) { localScale_ = s; MarkDirty(); }
+namespace {
+// Bit for bit: a value written again as it is changes nothing, and marks nothing changed (a
+// standing or straight-running crowd rewrites its facing every frame). -0 and 0 differ here.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+void Transform::SetLocalPosition(const Vec3& p) {
+    if (SameBits(p, localPosition_)) return;
+    localPosition_ = p;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quat& q) {
+    const Quat n = glm::normalize(q);
+    if (SameBits(n, localRotation_)) return;
+    localRotation_ = n;
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(const Vec3& s) {
+    if (SameBits(s, localScale_)) return;
+    localScale_ = s;
+    MarkDirty();
+}
 
 Vec3 Transform::position() const {
     UpdateWorld();

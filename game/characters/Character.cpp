@@ -108,7 +108,7 @@ void Character::UpdateState() {
 
     const Vec3 movement = GetMovementDirection() * _horizontalSpeed + math::kUp * _verticalSpeed;
     if (_characterController) _characterController->Move(movement * dt);
-    Orient(Util::SetY(movement, 0.0f));  // finite: built from checked inputs and settings
+    Orient(Util::SetY(movement, 0.0f), OrientFrom::Step);  // finite: built from checked inputs and settings
 
     const bool grounded = _characterController && _characterController->isGrounded();
     if (grounded && !isGrounded_) {
@@ -157,10 +157,10 @@ Vec3 Character::GetMovementDirection() const {
 
 void Character::OrientToTargetRotation(const Vec3& horizontalMovement) {
     if (AcceptInput(math::IsFinite(horizontalMovement), BadInput::Orientation, "OrientToTargetRotation"))
-        Orient(horizontalMovement);
+        Orient(horizontalMovement, OrientFrom::Frame);
 }
 
-void Character::Orient(const Vec3& horizontalMovement) {
+void Character::Orient(const Vec3& horizontalMovement, OrientFrom from) {
     engine::Transform* t = transform();
     if (RotationSettings.OrientRotationToMovement() && math::SqrMagnitude(horizontalMovement) > 0.0f) {
         // A turn rate that is not a number would leave a rotation that is not one; keep facing.
@@ -169,8 +169,9 @@ void Character::Orient(const Vec3& horizontalMovement) {
         const float dt = engine::Time::deltaTime();
         const float speed =
             math::Lerp(RotationSettings.MaxRotationSpeed, RotationSettings.MinRotationSpeed, math::Clamp01(dt * 10.0f));
-        const engine::Quat target = math::LookRotation(horizontalMovement, math::kUp);
-        t->SetRotation(math::RotateTowards(t->rotation(), target, speed * dt));
+        OrientMemo& memo = orientMemo_[static_cast<int>(from)];
+        memo.Target(horizontalMovement);
+        t->SetRotation(memo.Turn(t->rotation(), speed * dt));
     } else if (RotationSettings.UseControlRotation()) {
         t->SetRotation(math::Euler(0.0f, _controlRotation.y, 0.0f));
     }

@@ -5,6 +5,7 @@
 #include "engine/core/Ref.h"
 #include "game/characters/GravitySettings.h"
 #include "game/characters/MovementSettings.h"
+#include "game/characters/OrientMemo.h"
 #include "game/characters/RotationSettings.h"
 
 namespace engine {
@@ -81,7 +82,11 @@ private:
     void UpdateHorizontalSpeed(float dt);
     void UpdateVerticalSpeed(float dt);
     engine::Vec3 GetMovementDirection() const;
-    void Orient(const engine::Vec3& horizontalMovement);  // OrientToTargetRotation without the check
+    // The turn's call sites: the controllers' frame and the physics step. Each keeps its own memo
+    // (they ask for slightly different movements, and would evict each other's).
+    enum class OrientFrom { Frame, Step, Count };
+    // OrientToTargetRotation without the check.
+    void Orient(const engine::Vec3& horizontalMovement, OrientFrom from);
     engine::Vec3 FootPosition() const;
 
     engine::CharacterController* _characterController = nullptr;
@@ -97,6 +102,7 @@ private:
     bool isGrounded_ = false;
     bool isPlayer_ = false;
     bool badInputReported_[static_cast<int>(BadInput::Count)] = {};
+    Stridewell::OrientMemo orientMemo_[static_cast<int>(OrientFrom::Count)];
 };
 
 }  // namespace Stridewell

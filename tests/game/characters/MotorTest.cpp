@@ -4,6 +4,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -16,6 +17,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 using engine::GameObject;
@@ -259,6 +261,40 @@ TEST_F(MotorTest, TurnsTowardsMovementAtBoundedSpeedOrFacesControlYaw) {
     const float yaw = motor->transform()->eulerAngles().y;
     Step(5);
     EXPECT_NEAR(motor->transform()->eulerAngles().y, yaw, 1e-3f);
+}
+
+TEST_F(MotorTest, TurnIsBitForBitTheTurnWorkedOutAfresh) {
+    // The motor keeps its last turn and reuses it while the movement, the facing and the step
+    // stay the same; each result must be exactly the one worked out from scratch.
+    Character* motor = Fighter({0, 0.05f, 0});
+    Settle(motor);
+    engine::Transform* t = motor->transform();
+    int call = 0;
+    const auto turnAndCheck = [&](const Vec3& movement) {
+        ++call;
+        const engine::Quat before = t->rotation();
+        const float dt = engine::Time::deltaTime();
+        const auto& r = motor->RotationSettings;
+        const float speed = engine::math::Lerp(r.MaxRotationSpeed, r.MinRotationSpeed, engine::math::Clamp01(dt * 10.0f));
+        const engine::Quat expected = glm::normalize(engine::math::RotateTowards(
+            before, engine::math::LookRotation(movement, engine::math::kUp), speed * dt));
+        motor->OrientToTargetRotation(movement);
+        const engine::Quat after = t->rotation();
+        EXPECT_EQ(std::memcmp(&after, &expected, sizeof(after)), 0) << "call " << call;
+    };
+    const Vec3 right{1, 0, 0}, ahead{0, 0, 2}, slant{0.3f, 0, 0.7f};
+    for (int i = 0; i < 12; ++i) turnAndCheck(right);  // turning, then arrived and repeating
+    for (int i = 0; i < 3; ++i) turnAndCheck(ahead);
+    const engine::Quat facing = t->rotation();
+    turnAndCheck(right);  // back to a movement asked for before, from another facing
+    t->SetRotation(facing);
+    motor->RotationSettings.MaxRotationSpeed = 90.0f;  // same movement and facing, another step
+    motor->RotationSettings.MinRotationSpeed = 45.0f;
+    turnAndCheck(right);
+    turnAndCheck(slant);
+    t->SetRotation(engine::math::Euler(0, 200, 0));  // turned from outside between two calls
+    turnAndCheck(slant);
+    turnAndCheck(slant);
 }
 
 TEST_F(MotorTest, EveryStepFeedsTheAnimator) {

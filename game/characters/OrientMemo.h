@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <cstring>
+
+namespace Stridewell {
+
+// The last turn a motor worked out at one call site, kept with what it was worked out from. A
+// running crowd asks the same turn every frame (same movement, same facing, same step), so the
+// look rotation and the step towards it are taken from here instead of worked out again. Inputs
+// match only bit for bit: a hit returns exactly what the work would have returned.
+struct OrientMemo {
+    engine::Vec3 movement{0.0f};
+    engine::Quat target{1, 0, 0, 0};  // LookRotation(movement, up)
+    engine::Quat from{1, 0, 0, 0};
+    float maxDegrees = 0.0f;
+    engine::Quat to{1, 0, 0, 0};      // RotateTowards(from, target, maxDegrees)
+    bool hasTarget = false;
+    bool hasTurn = false;
+
+    template <typename T>
+    static bool Same(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+
+    const engine::Quat& Target(const engine::Vec3& m) {
+        if (!hasTarget || !Same(m, movement)) {
+            movement = m;
+            target = engine::math::LookRotation(m, engine::math::kUp);
+            hasTarget = true;
+            hasTurn = false;
+        }
+        return target;
+    }
+
+    // Towards Target(...) last asked for.
+    const engine::Quat& Turn(const engine::Quat& f, float degrees) {
+        if (!hasTurn || !Same(f, from) || !Same(degrees, maxDegrees)) {
+            from = f;
+            maxDegrees = degrees;
+            to = engine::math::RotateTowards(f, target, degrees);
+            hasTurn = true;
+        }
+        return to;
+    }
+};
+
+}  // namespace Stridewell
