@@ -45,9 +45,13 @@ uint32_t DepthKey(float depth) {
     return u;
 }
 
-// Entries of the sort lists that are bodies rather than items; group keys of body groups.
+// Entries of the sort lists: an item's index, or a body's or a sprite's with its flag; group keys
+// of body and sprite groups carry the flag too.
 constexpr uint32_t kBodyFlag = 0x80000000u;
+constexpr uint32_t kSpriteFlag = 0x40000000u;
+constexpr uint32_t kIndexMask = 0x3fffffffu;
 constexpr uint64_t kBodyFlag64 = 1ull << 63;
+constexpr uint64_t kSpriteFlag64 = 1ull << 62;
 
 // Groups a frame is expected to hold at most (materials times meshes in view); more only grow the lists.
 constexpr size_t kGroupRoom = 256;
@@ -84,20 +88,113 @@ uint32_t Batcher::GroupOf(uint64_t primary, uint64_t secondary) {
     }
 }
 
-void Batcher::Emit(const DrawItem& it, FrameStats& stats) {
+void Batcher::Emit(const Mesh* mesh, const Material* material, const glm::mat4& model, const glm::vec4& color,
+                   FrameStats& stats) {
     bool merge = false;
     if (!m_batches.empty()) {
         const Batch& last = m_batches.back();
-        merge = last.mesh == it.mesh &&
-                (last.material == it.material || last.material->BatchKey() == it.material->BatchKey());
+        merge = !last.skinned && last.mesh == mesh &&
+                (last.material == material || last.material->BatchKey() == material->BatchKey());
     }
     if (merge) {
         ++m_batches.back().instanceCount;
     } else {
-        m_batches.push_back({it.mesh, it.material, static_cast<uint32_t>(m_instances.size()), 1});
+        m_batches.push_back({mesh, material, static_cast<uint32_t>(m_instances.size()), 1});
     }
-    m_instances.push_back({it.model, it.material->color().ToVec4() * it.tint, glm::vec4(0.0f)});
-    stats.triangles += it.mesh->TriangleCount();
+    m_instances.push_back({model, color, glm::vec4(0.0f)});
+    stats.triangles += mesh->TriangleCount();
+}
+
+void Batcher::Emit(const DrawItem& it, FrameStats& stats) {
+    Emit(it.mesh, it.material, it.model, it.material->color().ToVec4() * it.tint, stats);
+}
+
+void Batcher::EmitEntry(uint32_t entry, FrameStats& stats) {
+    const uint32_t index = entry & kIndexMask;
+    if ((entry & kBodyFlag) != 0) {
+        const BodyItem* body = &m_queue->Bodies()[index];
+        EmitBodies(&body, 1, stats);
+    } else if ((entry & kSpriteFlag) != 0) {
+        const uint32_t r = m_spriteRun[index];
+        const SpriteRun& run = m_queue->SpriteRuns()[r];
+        const SpriteItem& sprite = m_queue->Sprites()[index];
+        Emit(run.mesh, run.material, m_queue->SpriteModel(run.facing, sprite), m_runColor[r] * sprite.tint, stats);
+    } else {
+        Emit(m_queue->Items()[index], stats);
+    }
+}
+
+void Batcher::SortBlended() {
+    // Entries were filed with their item numbers rising (items, sprites, then bodies), and every
+    // pass below is stable: the order is that of (primary, secondary, item), ties never flicker.
+    const size_t n = m_entries.size();
+    if (n < 64) {
+        std::sort(m_entries.begin(), m_entries.end(), [](const SortEntry& a, const SortEntry& b) {
+            if (a.primary != b.primary) return a.primary < b.primary;
+            if (a.secondary != b.secondary) return a.secondary < b.secondary;
+            return a.item < b.item;
+        });
+        return;
+    }
+    // Least significant byte first, skipping the bytes every entry shares (a frame's puffs and
+    // trails differ in depth only): a few passes over a crowd's thousands of particles.
+    uint64_t diffPrimary = 0, diffSecondary = 0;
+    const SortEntry first = m_entries[0];
+    for (const SortEntry& e : m_entries) {
+        diffPrimary |= e.primary ^ first.primary;
+        diffSecondary |= e.secondary ^ first.secondary;
+    }
+    m_entriesScratch.resize(n);
+    uint32_t counts[256];
+    auto pass = [&](bool primary, int shift) {
+        std::fill(std::begin(counts), std::end(counts), 0u);
+        for (const SortEntry& e : m_entries) ++counts[((primary ? e.primary : e.secondary) >> shift) & 0xff];
+        uint32_t sum = 0;
+        for (uint32_t& c : counts) {
+            const uint32_t k = c;
+            c = sum;
+            sum += k;
+        }
+        for (const SortEntry& e : m_entries) m_entriesScratch[counts[((primary ? e.primary : e.secondary) >> shift) & 0xff]++] = e;
+        m_entries.swap(m_entriesScratch);
+    };
+    for (int shift = 0; shift < 64; shift += 8)
+        if (((diffSecondary >> shift) & 0xff) != 0) pass(false, shift);
+    for (int shift = 0; shift < 64; shift += 8)
+        if (((diffPrimary >> shift) & 0xff) != 0) pass(true, shift);
+}
+
+uint32_t Batcher::GlowKindOf(const Mesh* mesh, uint64_t key) {
+    for (size_t k = m_glowKinds.size(); k-- > 0;)
+        if (m_glowKinds[k].mesh == mesh && m_glowKinds[k].key == key) return static_cast<uint32_t>(k);
+    m_glowKinds.push_back({mesh, key});
+    return static_cast<uint32_t>(m_glowKinds.size() - 1);
+}
+
+void Batcher::PlaceGlows() {
+    if (m_glows.empty()) return;
+    const uint32_t sorted = static_cast<uint32_t>(m_entries.size());
+    if (sorted > 0) {
+        for (GlowEntry& g : m_glows) {
+            // After every sorted entry of a lower order, or of its order and as far or farther.
+            const auto at = std::partition_point(m_entries.begin(), m_entries.end(), [&](const SortEntry& e) {
+                return e.primary < g.primary || (e.primary == g.primary && static_cast<uint32_t>(e.secondary >> 32) <= g.depth);
+            });
+            g.slot = static_cast<uint32_t>(at - m_entries.begin());
+        }
+    }
+    if (sorted == 0 && m_glowKinds.size() == 1) return; // one place, one draw: queue order as it is
+    // Ordered by place, then by kind (so each place draws a few runs), each in queue order: two
+    // stable counting passes.
+    auto countingPass = [&](const std::vector<GlowEntry>& from, std::vector<GlowEntry>& to, size_t buckets, auto keyOf) {
+        m_glowCounts.assign(buckets + 1, 0);
+        for (const GlowEntry& g : from) ++m_glowCounts[keyOf(g) + 1];
+        for (size_t b = 1; b <= buckets; ++b) m_glowCounts[b] += m_glowCounts[b - 1];
+        to.resize(from.size());
+        for (const GlowEntry& g : from) to[m_glowCounts[keyOf(g)]++] = g;
+    };
+    countingPass(m_glows, m_glowsSorted, m_glowKinds.size(), [](const GlowEntry& g) { return g.kind; });
+    countingPass(m_glowsSorted, m_glows, sorted + 1, [](const GlowEntry& g) { return g.slot; });
 }
 
 void Batcher::EmitBodies(const BodyItem* const* bodies, uint32_t count, FrameStats& stats) {
@@ -130,6 +227,8 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
     m_groups.clear();
     m_batches.clear();
     m_instances.clear();
+    m_glows.clear();
+    m_glowKinds.clear();
     std::fill(m_table.begin(), m_table.end(), -1);
     m_queue = &queue;
 
@@ -137,7 +236,9 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
     const glm::vec3 forward = camera.Forward();
     const std::vector<DrawItem>& items = queue.Items();
     const std::vector<BodyItem>& bodies = queue.Bodies();
-    const size_t total = items.size() + bodies.size();
+    const std::vector<SpriteItem>& sprites = queue.Sprites();
+    const std::vector<SpriteRun>& runs = queue.SpriteRuns();
+    const size_t total = items.size() + bodies.size() + sprites.size();
     stats.submitted += static_cast<uint32_t>(total);
     // Sized for the whole queue and then some: how many items are blended, culled or submitted
     // changes every frame, and lists sized by those counts would grow at every new peak.
@@ -145,28 +246,44 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
         m_groups.reserve(kGroupRoom);
         m_groupOrder.reserve(kGroupRoom);
         m_table.assign(2 * kGroupRoom, -1);
+        m_glowKinds.reserve(kGroupRoom);
     }
     if (m_opaque.capacity() < total) {
         const size_t room = total + total / 2;
         m_entries.reserve(room);
+        m_entriesScratch.reserve(room);
         m_opaque.reserve(room);
         m_opaqueGroup.reserve(room);
         m_sortedOpaque.reserve(room);
         m_run.reserve(room);
+        m_glows.reserve(room);
+        m_glowsSorted.reserve(room);
+        m_glowCounts.reserve(room + 1);
     }
     if (m_instances.capacity() < total) m_instances.reserve(total + total / 2);
+    if (m_spriteRun.capacity() < sprites.size()) m_spriteRun.reserve(sprites.size() + sprites.size() / 2);
+    if (m_runColor.capacity() < runs.size()) m_runColor.reserve(runs.size() + runs.size() / 2);
+    m_spriteRun.resize(sprites.size());
+    m_runColor.resize(runs.size());
 
     uint64_t lastPrimary = 0, lastSecondary = 0;
     uint32_t lastGroup = UINT32_MAX;
-    auto file = [&](uint32_t entry, const Material* material, const glm::vec3& center, uint64_t secondary) {
+    auto file = [&](uint32_t entry, const Material* material, const glm::vec3& center, uint64_t secondary,
+                    const Mesh* mesh) {
         const int order = material->RenderOrder();
         if (order >= 3000) {
             // Back to front: larger depth first, so invert the depth.
             const float depth = glm::dot(center - camera.position, forward);
+            const uint64_t primary = static_cast<uint64_t>(order) << 48;
+            const uint32_t inverted = ~DepthKey(depth);
+            if (mesh != nullptr && material->Blend() == BlendMode::Additive) {
+                m_glows.push_back({primary, inverted, entry, GlowKindOf(mesh, material->BatchKey()), 0});
+                return;
+            }
             SortEntry e;
             e.item = entry;
-            e.primary = static_cast<uint64_t>(order) << 48;
-            e.secondary = (static_cast<uint64_t>(~DepthKey(depth)) << 32) | (material->BatchKey() & 0xffffffffu);
+            e.primary = primary;
+            e.secondary = (static_cast<uint64_t>(inverted) << 32) | (material->BatchKey() & 0xffffffffu);
             m_entries.push_back(e);
             return;
         }
@@ -198,8 +315,33 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
             ++stats.culled;
             continue;
         }
-        file(i, it.material, center, it.mesh->Id());
+        file(i, it.material, center, it.mesh->Id(), it.mesh);
     }
+    // Sprites: culled by their point and size, no matrix made for those out of view.
+    const glm::mat3 billboard(queue.Billboard());
+    for (uint32_t r = 0; r < runs.size(); ++r) {
+        const SpriteRun& run = runs[r];
+        std::fill(m_spriteRun.begin() + run.first, m_spriteRun.begin() + run.first + run.count, r);
+        if (run.mesh == nullptr || run.material == nullptr || run.mesh->Indices().empty()) {
+            continue;
+        }
+        m_runColor[r] = run.material->color().ToVec4();
+        const MeshBounds& b = run.mesh->Bounds();
+        const uint64_t secondary = kSpriteFlag64 | run.mesh->Id();
+        const bool ground = run.facing == SpriteFacing::Ground;
+        for (uint32_t i = run.first; i < run.first + run.count; ++i) {
+            const SpriteItem& sprite = sprites[i];
+            const float size = std::abs(sprite.size);
+            const glm::vec3 center = ground ? sprite.position + b.center * glm::vec3(sprite.size, 1.0f, sprite.size)
+                                            : sprite.position + billboard * (b.center * sprite.size);
+            if (!frustum.IntersectsSphere(center, b.radius * (ground ? std::max(size, 1.0f) : size))) {
+                ++stats.culled;
+                continue;
+            }
+            file(i | kSpriteFlag, run.material, center, secondary, run.mesh);
+        }
+    }
+
     for (uint32_t i = 0; i < bodies.size(); ++i) {
         const BodyItem& b = bodies[i];
         if (b.shape == nullptr || b.material == nullptr || b.shape->Sections().empty()) {
@@ -210,9 +352,8 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
             ++stats.culled;
             continue;
         }
-        file(i | kBodyFlag, b.material, center, kBodyFlag64 | b.shape->Id());
+        file(i | kBodyFlag, b.material, center, kBodyFlag64 | b.shape->Id(), nullptr);
     }
-
     // Opaque: groups in key order, each group's items in queue order (a counting sort, stable).
     m_groupOrder.resize(m_groups.size());
     for (uint32_t g = 0; g < m_groups.size(); ++g) m_groupOrder[g] = g;
@@ -229,37 +370,27 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
     m_sortedOpaque.resize(m_opaque.size());
     for (size_t k = 0; k < m_opaque.size(); ++k) m_sortedOpaque[m_groups[m_opaqueGroup[k]].start++] = m_opaque[k];
 
-    // Blended: few, each its own depth; sorted whole.
-    std::sort(m_entries.begin(), m_entries.end(), [](const SortEntry& a, const SortEntry& b) {
-        if (a.primary != b.primary) {
-            return a.primary < b.primary;
-        }
-        if (a.secondary != b.secondary) {
-            return a.secondary < b.secondary;
-        }
-        return a.item < b.item; // stable for equal keys, so frames do not flicker
-    });
+    // Alpha-blended: each its own depth; sorted whole. The additive ones then find their places among them.
+    SortBlended();
+    PlaceGlows();
 
     for (uint32_t g : m_groupOrder) {
         const Group& group = m_groups[g];
         const uint32_t begin = group.start - group.count;
         if ((group.secondary & kBodyFlag64) == 0) {
-            for (uint32_t k = begin; k < group.start; ++k) Emit(items[m_sortedOpaque[k]], stats);
+            for (uint32_t k = begin; k < group.start; ++k) EmitEntry(m_sortedOpaque[k], stats);
             continue;
         }
         m_run.clear();
-        for (uint32_t k = begin; k < group.start; ++k) m_run.push_back(&bodies[m_sortedOpaque[k] & ~kBodyFlag]);
+        for (uint32_t k = begin; k < group.start; ++k) m_run.push_back(&bodies[m_sortedOpaque[k] & kIndexMask]);
         EmitBodies(m_run.data(), static_cast<uint32_t>(m_run.size()), stats);
     }
-    for (const SortEntry& e : m_entries) {
-        if ((e.item & kBodyFlag) == 0) {
-            Emit(items[e.item], stats);
-        } else {
-            const BodyItem* body = &bodies[e.item & ~kBodyFlag];
-            EmitBodies(&body, 1, stats);
-        }
+    size_t glow = 0;
+    for (size_t k = 0; k <= m_entries.size(); ++k) {
+        for (; glow < m_glows.size() && m_glows[glow].slot == k; ++glow) EmitEntry(m_glows[glow].item, stats);
+        if (k < m_entries.size()) EmitEntry(m_entries[k].item, stats);
     }
-    const uint32_t visible = static_cast<uint32_t>(m_sortedOpaque.size() + m_entries.size());
+    const uint32_t visible = static_cast<uint32_t>(m_sortedOpaque.size() + m_entries.size() + m_glows.size());
     stats.visible += visible;
     stats.instances += visible;
     stats.batches += static_cast<uint32_t>(m_batches.size());

@@ -33,7 +33,10 @@ struct Batch {
 // instances of every body of that shape and material.
 // Opaque items (render order below 3000) come first, grouped by order, material and mesh, each
 // group in queue order; blended ones follow from order 3000 on, back to front, merging neighbours
-// that can share a draw. Owns its buffers and reuses them every frame.
+// that can share a draw. Additive ones are not sorted among themselves (adding light is the same
+// in any order): each only goes between the sorted alpha-blended draws it lies between, so a
+// crowd's thousands of trail quads cost no sort. Sprites get their matrix only when in view.
+// Owns its buffers and reuses them every frame.
 class Batcher {
 public:
     void Build(const RenderQueue& queue, const CameraView& camera, FrameStats& stats);
@@ -57,11 +60,29 @@ private:
         uint32_t count;
         uint32_t start;
     };
+    // An additive draw waiting for its place among the sorted blended ones.
+    struct GlowEntry {
+        uint64_t primary;   // render order, as in SortEntry
+        uint32_t depth;     // inverted depth, as in SortEntry
+        uint32_t item;
+        uint32_t kind;      // index into m_glowKinds: one per mesh and batch key
+        uint32_t slot;      // the sorted blended entry it draws before (m_entries.size(): after all)
+    };
+    struct GlowKind {
+        const Mesh* mesh;
+        uint64_t key;
+    };
     uint32_t GroupOf(uint64_t primary, uint64_t secondary);
+    uint32_t GlowKindOf(const Mesh* mesh, uint64_t key);
+    void SortBlended();
+    void PlaceGlows();
+    void EmitEntry(uint32_t entry, FrameStats& stats);
     void Emit(const DrawItem& item, FrameStats& stats);
+    void Emit(const Mesh* mesh, const Material* material, const glm::mat4& model, const glm::vec4& color, FrameStats& stats);
     void EmitBodies(const BodyItem* const* bodies, uint32_t count, FrameStats& stats);
 
     std::vector<SortEntry> m_entries;   // blended
+    std::vector<SortEntry> m_entriesScratch;
     std::vector<uint32_t> m_opaque;     // visible opaque items, queue order
     std::vector<uint32_t> m_opaqueGroup;
     std::vector<uint32_t> m_sortedOpaque;
@@ -71,6 +92,12 @@ private:
     std::vector<Batch> m_batches;
     std::vector<InstanceData> m_instances;
     std::vector<const BodyItem*> m_run;   // bodies of one group, while emitting
+    std::vector<GlowEntry> m_glows;
+    std::vector<GlowEntry> m_glowsSorted;
+    std::vector<uint32_t> m_glowCounts;
+    std::vector<GlowKind> m_glowKinds;
+    std::vector<uint32_t> m_spriteRun;    // each sprite's run in the queue
+    std::vector<glm::vec4> m_runColor;    // each sprite run's material colour
     const RenderQueue* m_queue = &m_noQueue;
     RenderQueue m_noQueue;
 };

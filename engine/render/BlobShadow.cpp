@@ -5,8 +5,6 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderAssets.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 namespace engine {
 
 ENGINE_REGISTER_COMPONENT(BlobShadow, "engine.BlobShadow", Renderer) {
@@ -44,8 +42,10 @@ void BlobShadow::Collect(RenderQueue& queue) {
     Vec3 p = transform()->position();
     // Lifted a little so it never fights the ground for depth.
     p.y = (followGround ? p.y + groundHeight : groundHeight) + 0.02f;
-    const Mat4 model = glm::scale(glm::translate(Mat4(1.0f), p), Vec3(radius * 2.0f, 1.0f, radius * 2.0f));
-    queue.Add(&BlobMesh(), m, model, glm::vec4(1, 1, 1, opacity));
+    SpriteItem* disc = queue.AddSprites(&BlobMesh(), m, SpriteFacing::Ground, 1);
+    disc->position = p;
+    disc->size = radius * 2.0f;
+    disc->tint = glm::vec4(1, 1, 1, opacity);
 }
 
 } // namespace engine

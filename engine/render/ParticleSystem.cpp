@@ -6,8 +6,6 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderAssets.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
 
 namespace engine {
@@ -44,7 +42,6 @@ ENGINE_REGISTER_COMPONENT(ParticleSystem, "engine.ParticleSystem", Renderer) {
 
 namespace {
 
-Quat g_billboard{1, 0, 0, 0};
 uint32_t g_nextSeed = 0x9e3779b9u;
 
 const Material& DefaultParticleMaterial() {
@@ -91,10 +88,6 @@ const std::vector<ParticleSystem*>& ParticleSystem::All() {
 
 void ParticleSystem::Unregister() {
     Systems().Remove(this);
-}
-
-void ParticleSystem::SetBillboardRotation(const Quat& rotation) {
-    g_billboard = rotation;
 }
 
 float ParticleSystem::Random01() {
@@ -237,15 +230,15 @@ void ParticleSystem::Collect(RenderQueue& queue) {
     if (m == nullptr) {
         m = &DefaultParticleMaterial();
     }
-    const Mat4 facing = glm::mat4_cast(g_billboard);
     const Vec4 start = startColor.ToVec4();
     const Vec4 end = colorOverLifetimeEnd.ToVec4();
+    SpriteItem* out = queue.AddSprites(&QuadMesh(), m, SpriteFacing::Camera, static_cast<uint32_t>(particles_.size()));
     for (const Particle& p : particles_) {
         const float t = p.age / p.lifetime;
-        const float size = p.size * (1.0f + (sizeOverLifetimeEnd - 1.0f) * t);
-        Mat4 model = glm::translate(Mat4(1.0f), p.position) * facing;
-        model = glm::scale(model, Vec3(size, size, size));
-        queue.Add(&QuadMesh(), m, model, start * glm::mix(Vec4(1.0f), end, t));
+        out->position = p.position;
+        out->size = p.size * (1.0f + (sizeOverLifetimeEnd - 1.0f) * t);
+        out->tint = start * glm::mix(Vec4(1.0f), end, t);
+        ++out;
     }
 }
 

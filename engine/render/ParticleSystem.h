@@ -60,9 +60,8 @@ public:
     // Adds n particles now.
     void Emit(int count);
 
+    // Adds the particles as camera-facing sprites (they turn to the queue's billboard rotation).
     void Collect(RenderQueue& queue) override;
-    // Faces the quads to a camera with this rotation (the render system sets it before Collect).
-    static void SetBillboardRotation(const Quat& rotation);
 
     void OnEnable() override;
     void OnDisable() override;

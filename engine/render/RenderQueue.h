@@ -5,8 +5,10 @@
 #include "engine/render/Mesh.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -30,6 +32,26 @@ struct BodyItem {
     uint32_t firstBone = 0;
 };
 
+// A quad drawn at a point at a size: particles (turned to the frame's billboard rotation) and blob
+// shadows (lying on the ground). 32 bytes, and its matrix is made only when it is in view.
+enum class SpriteFacing : uint8_t {
+    Camera, // model = translate(position) x billboard x scale(size)
+    Ground, // model = translate(position) x scale(size, 1, size)
+};
+struct SpriteItem {
+    glm::vec3 position{0.0f};
+    float size = 1.0f;
+    glm::vec4 tint{1.0f}; // multiplied with the material's "_BaseColor"
+};
+// Consecutive sprites of one mesh, material and facing.
+struct SpriteRun {
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;
+    SpriteFacing facing = SpriteFacing::Camera;
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
 // Everything submitted for one frame. Cleared each frame; its storage is kept, so steady
 // frames allocate nothing.
 class RenderQueue {
@@ -38,6 +60,8 @@ public:
         m_items.clear();
         m_bodies.clear();
         m_bones.clear();
+        m_sprites.clear();
+        m_spriteRuns.clear();
         m_shared = nullptr;
         m_sharedCount = 0;
         m_ownBase = 0;
@@ -100,6 +124,45 @@ public:
         }
     }
 
+    // Room for `count` sprites of one mesh, material and facing, to be written by the caller; valid
+    // until the next AddSprites. Joins the last run when it matches (a crowd's blob shadows, one
+    // after another, make one run).
+    SpriteItem* AddSprites(const Mesh* mesh, const Material* material, SpriteFacing facing, uint32_t count) {
+        const uint32_t first = static_cast<uint32_t>(m_sprites.size());
+        if (!m_spriteRuns.empty()) {
+            SpriteRun& last = m_spriteRuns.back();
+            if (last.mesh == mesh && last.material == material && last.facing == facing && last.first + last.count == first) {
+                last.count += count;
+                m_sprites.resize(first + count);
+                return m_sprites.data() + first;
+            }
+        }
+        m_spriteRuns.push_back({mesh, material, facing, first, count});
+        m_sprites.resize(first + count);
+        return m_sprites.data() + first;
+    }
+    const std::vector<SpriteItem>& Sprites() const { return m_sprites; }
+    const std::vector<SpriteRun>& SpriteRuns() const { return m_spriteRuns; }
+    void ReserveSprites(size_t sprites, size_t runs) {
+        m_sprites.reserve(sprites);
+        m_spriteRuns.reserve(runs);
+    }
+    // What camera-facing sprites turn to: the main camera's rotation (every view shares it).
+    void SetBillboard(const glm::quat& rotation) { m_billboard = glm::mat4_cast(rotation); }
+    const glm::mat4& Billboard() const { return m_billboard; }
+    // A sprite's model matrix, as the batcher draws it.
+    glm::mat4 SpriteModel(SpriteFacing facing, const SpriteItem& s) const {
+        if (facing == SpriteFacing::Ground)
+            return glm::scale(glm::translate(glm::mat4(1.0f), s.position), glm::vec3(s.size, 1.0f, s.size));
+        return glm::scale(glm::translate(glm::mat4(1.0f), s.position) * m_billboard, glm::vec3(s.size, s.size, s.size));
+    }
+    // The sprites as the rigid draws they stand for. For tools and tests.
+    void ExpandSprites(std::vector<DrawItem>& out) const {
+        for (const SpriteRun& r : m_spriteRuns)
+            for (uint32_t i = r.first; i < r.first + r.count; ++i)
+                out.push_back({r.mesh, r.material, SpriteModel(r.facing, m_sprites[i]), m_sprites[i].tint});
+    }
+
     // Where renderers measure their level-of-detail distance from this frame: the main camera.
     // Without one (no camera, tools) every renderer draws its nearest detail.
     void SetLodOrigin(const glm::vec3& p) {
@@ -114,6 +177,9 @@ private:
     std::vector<DrawItem> m_items;
     std::vector<BodyItem> m_bodies;
     std::vector<glm::mat4> m_bones;
+    std::vector<SpriteItem> m_sprites;
+    std::vector<SpriteRun> m_spriteRuns;
+    glm::mat4 m_billboard{1.0f};
     const glm::mat4* m_shared = nullptr;
     uint32_t m_sharedCount = 0;
     uint32_t m_ownBase = 0;

@@ -26,6 +26,8 @@ RenderSystem* RenderSystem::Instance() {
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {
     g_instance = this;
     queue_.Reserve(4096);
+    // A crowd's blob shadows and boost trails: about twenty thousand sprites at a thousand members.
+    queue_.ReserveSprites(32768, 4096);
 }
 
 RenderSystem::~RenderSystem() {
@@ -92,8 +94,8 @@ void RenderSystem::Render() {
     } else {
         warnedNoCamera_ = false;
         Camera* mainCamera = Camera::main();
-        ParticleSystem::SetBillboardRotation(mainCamera->transform()->rotation());
         queue_.Clear();
+        queue_.SetBillboard(mainCamera->transform()->rotation());
         queue_.SetLodOrigin(mainCamera->transform()->position());
         // Bodies skin from the animators' palettes of this frame, uploaded as they are.
         const PosePaletteStore& palettes = AnimationSystem::Palettes();

@@ -10,7 +10,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -200,6 +202,125 @@ TEST_F(BatcherTest, BodiesAreOneInstanceEachAndEverySectionDrawsThemAll) {
     EXPECT_FLOAT_EQ(inst[nearGlass.firstInstance].model[3].z, 15.0f);
     EXPECT_EQ(stats.triangles, 6u * shape->TriangleCount() + box->TriangleCount());
     EXPECT_EQ(&batcher.Queue(), &q);
+}
+
+// Additive draws need no order among themselves: each goes only between the alpha-blended draws it
+// lies between (so the look is that of sorting all of them), and the ones sharing a place draw as one.
+TEST_F(BatcherTest, AdditiveDrawsGoBetweenTheSortedAlphaOnesWithoutASortOfTheirOwn) {
+    Material glow{"glow", shader};
+    glow.SetBlend(BlendMode::Additive);
+    Material spark{"spark", shader};
+    spark.SetBlend(BlendMode::Additive);
+    spark.SetMainTexture(Texture::Solid("s", {1, 1, 0, 1}));  // a draw of its own
+    const MeshPtr quad = Primitives::Quad();
+    RenderQueue q;
+    q.Add(box.get(), &glow, At(0, 15));    // between the two glasses
+    q.Add(box.get(), &glass, At(0, 10));
+    q.Add(box.get(), &glow, At(0, 40));    // farther than every glass: drawn first
+    q.Add(box.get(), &glow, At(1, 25));    // between the glasses, joins the draw of the one at 15
+    q.Add(box.get(), &spark, At(2, 20));   // between them too, its own draw
+    q.Add(box.get(), &glass, At(0, 30));
+    q.Add(box.get(), &glow, At(0, 5));     // nearest: last
+    q.Add(box.get(), &spark, At(1, -5));   // behind the camera
+    batcher.Build(q, camera, stats);
+    EXPECT_EQ(stats.culled, 1u);
+    EXPECT_EQ(stats.visible, 7u);
+    std::vector<std::pair<const Material*, std::vector<float>>> draws;
+    for (const Batch& b : batcher.Batches()) {
+        std::vector<float> z;
+        for (uint32_t i = 0; i < b.instanceCount; ++i) z.push_back(batcher.Instances()[b.firstInstance + i].model[3].z);
+        draws.emplace_back(b.material, z);
+    }
+    const std::vector<std::pair<const Material*, std::vector<float>>> expected = {
+        {&glow, {40.0f}}, {&glass, {30.0f}}, {&glow, {15.0f, 25.0f}}, {&spark, {20.0f}},
+        {&glass, {10.0f}}, {&glow, {5.0f}}};
+    EXPECT_EQ(draws, expected);
+
+    // With no alpha-blended draw at all, a crowd's glows are one draw in queue order.
+    RenderQueue glows;
+    for (int i = 0; i < 50; ++i) glows.Add(quad.get(), &glow, At(0, 60.0f - static_cast<float>(i % 7)));
+    FrameStats again;
+    batcher.Build(glows, camera, again);
+    ASSERT_EQ(batcher.Batches().size(), 1u);
+    EXPECT_EQ(batcher.Batches()[0].instanceCount, 50u);
+    EXPECT_FLOAT_EQ(batcher.Instances()[1].model[3].z, 59.0f) << "queue order kept";
+}
+
+// A crowd's puffs are thousands of blended draws a frame: their order is exactly that of sorting by
+// render order, then far to near, then material, then queue order, ties included.
+TEST_F(BatcherTest, ManyBlendedDrawsKeepTheOrderOfAFullSort) {
+    Material late{"late", shader};
+    late.SetBlend(BlendMode::Alpha);
+    late.SetRenderOrder(3100);
+    Material tinted{"tinted", shader};
+    tinted.SetBlend(BlendMode::Alpha);
+    tinted.SetMainTexture(Texture::Solid("t", {1, 0, 0, 1}));
+    const Material* materials[] = {&glass, &late, &tinted};
+    RenderQueue q;
+    std::vector<std::tuple<int, float, uint32_t, uint32_t>> keys;  // order, depth, material key, index
+    uint32_t rng = 12345;
+    for (uint32_t i = 0; i < 700; ++i) {
+        rng = rng * 1664525u + 1013904223u;
+        const Material* m = materials[(rng >> 8) % 3];
+        const float z = 1.0f + static_cast<float>((rng >> 12) % 300) * 0.25f;  // many equal depths
+        q.Add(box.get(), m, At(0.001f * static_cast<float>(i), z));  // x tells the item
+        keys.emplace_back(m->RenderOrder(), z, static_cast<uint32_t>(m->BatchKey() & 0xffffffffu), i);
+    }
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+        if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) > std::get<1>(b);
+        if (std::get<2>(a) != std::get<2>(b)) return std::get<2>(a) < std::get<2>(b);
+        return std::get<3>(a) < std::get<3>(b);
+    });
+    batcher.Build(q, camera, stats);
+    std::vector<const Material*> drawn;
+    for (const Batch& b : batcher.Batches())
+        for (uint32_t i = 0; i < b.instanceCount; ++i) drawn.push_back(b.material);
+    ASSERT_EQ(batcher.Instances().size(), keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        ASSERT_EQ(batcher.Instances()[k].model[3].z, std::get<1>(keys[k])) << k;
+        ASSERT_EQ(batcher.Instances()[k].model[3].x, 0.001f * static_cast<float>(std::get<3>(keys[k]))) << k;
+        ASSERT_EQ(drawn[k]->RenderOrder(), std::get<0>(keys[k])) << k;
+        ASSERT_EQ(drawn[k]->BatchKey() & 0xffffffffu, std::get<2>(keys[k])) << k;
+    }
+}
+
+// Sprites (particles, blob shadows) cost a point and a size in the queue; the batcher culls them by
+// that and makes their matrices as the rigid draws they stand for.
+TEST_F(BatcherTest, SpritesAreCulledByTheirPointAndDrawnAsTheirMatrices) {
+    const MeshPtr quad = Primitives::Quad();
+    const MeshPtr plane = Primitives::Plane(1.0f, 1.0f, 1);
+    Material glow{"glow", shader};
+    glow.SetBlend(BlendMode::Additive);
+    glow.SetColor(Color(0.5f, 1.0f, 1.0f, 1.0f));
+    Material blob{"blob", shader};
+    blob.SetBlend(BlendMode::Alpha);
+    blob.SetRenderOrder(2500);
+    RenderQueue q;
+    q.SetBillboard(glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)));
+    SpriteItem* sparks = q.AddSprites(quad.get(), &glow, SpriteFacing::Camera, 3);
+    sparks[0] = {{0, 0, 20}, 2.0f, {1, 1, 1, 0.5f}};
+    sparks[1] = {{0, 0, -20}, 2.0f, {1, 1, 1, 1}};    // behind the camera
+    sparks[2] = {{40, 0, 20}, 2.0f, {1, 1, 1, 1}};    // far off to the right
+    for (int i = 0; i < 2; ++i) *q.AddSprites(plane.get(), &blob, SpriteFacing::Ground, 1) = {{float(i), -1, 10}, 0.8f, {1, 1, 1, 0.4f}};
+    EXPECT_EQ(q.SpriteRuns().size(), 2u) << "the blobs added one by one make one run";
+    std::vector<DrawItem> expanded;
+    q.ExpandSprites(expanded);
+    ASSERT_EQ(expanded.size(), 5u);
+
+    batcher.Build(q, camera, stats);
+    EXPECT_EQ(stats.submitted, 5u);
+    EXPECT_EQ(stats.culled, 2u);
+    const auto& batches = batcher.Batches();
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].material, &blob) << "order 2500 before 3000";
+    EXPECT_EQ(batches[0].instanceCount, 2u);
+    EXPECT_EQ(batches[1].material, &glow);
+    const auto& inst = batcher.Instances();
+    EXPECT_EQ(inst[batches[0].firstInstance + 1].model, expanded[4].model);
+    EXPECT_EQ(inst[batches[1].firstInstance].model, expanded[0].model);
+    EXPECT_EQ(inst[batches[1].firstInstance].color, glm::vec4(0.5f, 1.0f, 1.0f, 0.5f));
+    EXPECT_EQ(stats.triangles, 2u * plane->TriangleCount() + quad->TriangleCount());
 }
 
 TEST(BodyShape, SamePiecesShareOneShapeAndVerticesCarryTheirBone) {

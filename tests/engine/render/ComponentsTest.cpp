@@ -347,12 +347,14 @@ TEST_F(RenderComponents, ParticlesSpawnWithGravityAndFaceTheCamera) {
     for (const auto& p : ps->particles()) {
         EXPECT_LT(p.position.y, -1.0f); // fell under gravity
     }
-    ParticleSystem::SetBillboardRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
     RenderQueue q;
+    q.SetBillboard(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
     ps->Collect(q);
-    ASSERT_EQ(q.Size(), 4u);
+    std::vector<DrawItem> quads;
+    q.ExpandSprites(quads);
+    ASSERT_EQ(quads.size(), 4u);
     // The quad's front (-Z) turns with the camera: camera looks along +X, quad faces -X.
-    glm::vec3 front = glm::normalize(glm::vec3(q.Items()[0].model * glm::vec4(0, 0, -1, 0)));
+    glm::vec3 front = glm::normalize(glm::vec3(quads[0].model * glm::vec4(0, 0, -1, 0)));
     EXPECT_NEAR(front.x, -1.0f, 1e-4f);
 }
 
