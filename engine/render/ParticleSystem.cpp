@@ -60,17 +60,36 @@ const Mesh& QuadMesh() {
     return *m;
 }
 
+// The systems on the object and its children, inactive ones too, depth first (as
+// GetComponentsInChildren lists them). Its lists are kept from call to call: a boost starts and
+// stops a thousand members' trails at once, and none of that may allocate.
 template <typename Fn>
 void ForTree(ParticleSystem* self, bool withChildren, Fn&& fn) {
     if (!withChildren) {
         fn(self);
         return;
     }
-    std::vector<ParticleSystem*> all;
-    self->gameObject()->GetComponentsInChildren<ParticleSystem>(all, true);
-    for (ParticleSystem* p : all) {
+    struct Lists {
+        std::vector<const Transform*> stack;
+        std::vector<ParticleSystem*> found;
+    };
+    static Lists kept;
+    Lists lists;
+    std::swap(lists, kept); // a call from inside fn finds empty lists of its own
+    lists.stack.clear();
+    lists.found.clear();
+    lists.stack.push_back(self->transform());
+    while (!lists.stack.empty()) {
+        const Transform* t = lists.stack.back();
+        lists.stack.pop_back();
+        t->gameObject()->GetComponents<ParticleSystem>(lists.found);
+        const std::vector<Transform*>& kids = t->children();
+        for (auto k = kids.rbegin(); k != kids.rend(); ++k) lists.stack.push_back(*k);
+    }
+    for (ParticleSystem* p : lists.found) {
         fn(p);
     }
+    std::swap(lists, kept);
 }
 
 } // namespace
@@ -86,8 +105,26 @@ const std::vector<ParticleSystem*>& ParticleSystem::All() {
     return Systems().Read();
 }
 
+// The enabled systems with something to do: playing, or particles still in flight. A crowd's
+// trails are idle most of the run; the frame's simulation walks only these.
+BlankingList<ParticleSystem>& ParticleSystem::LiveSystems() {
+    static BlankingList<ParticleSystem> live(&ParticleSystem::liveIndex_);
+    return live;
+}
+
+const std::vector<ParticleSystem*>& ParticleSystem::Live() {
+    return LiveSystems().Read();
+}
+
+void ParticleSystem::Wake() {
+    if (systemIndex_ >= 0) {
+        LiveSystems().Add(this);
+    }
+}
+
 void ParticleSystem::Unregister() {
     Systems().Remove(this);
+    LiveSystems().Remove(this);
 }
 
 float ParticleSystem::Random01() {
@@ -114,6 +151,7 @@ void ParticleSystem::Play(bool withChildren) {
         p->time_ = 0.0f;
         p->emitAccumulator_ = 0.0f;
         p->burstDone_.assign(p->bursts.size(), false);
+        p->Wake();
     });
 }
 
@@ -129,6 +167,7 @@ void ParticleSystem::Clear(bool withChildren) {
         p->playing_ = false;
         p->emitting_ = false;
         p->particles_.clear();
+        LiveSystems().Remove(p);
     });
 }
 
@@ -167,6 +206,9 @@ void ParticleSystem::Emit(int count) {
     for (int i = 0; i < count; ++i) {
         Spawn();
     }
+    if (!particles_.empty()) {
+        Wake();
+    }
 }
 
 void ParticleSystem::Simulate(float dt) {
@@ -190,6 +232,9 @@ void ParticleSystem::Simulate(float dt) {
     if (!emitting_) {
         if (playing_ && particles_.empty() && !looping) {
             playing_ = false;
+        }
+        if (!playing_ && particles_.empty()) {
+            LiveSystems().Remove(this); // nothing left to do until played or emitted again
         }
         return;
     }
@@ -247,6 +292,9 @@ void ParticleSystem::OnEnable() {
     Systems().Add(this);
     if (playOnAwake) {
         Play(false);
+    }
+    if (playing_ || !particles_.empty()) {
+        Wake(); // played while disabled
     }
 }
 

@@ -70,6 +70,9 @@ public:
     // Enabled systems on active objects, in enable order. A system disabled while the list is
     // walked leaves a null: walk by index and skip them.
     static const std::vector<ParticleSystem*>& All();
+    // The enabled systems that are playing or still have particles in flight, in the order they
+    // woke: the ones the render system simulates. Same walking rules as All().
+    static const std::vector<ParticleSystem*>& Live();
 
     struct Particle {
         Vec3 position{0.0f};
@@ -84,7 +87,9 @@ private:
     float Random01();
     void Spawn();
     void Unregister();
+    void Wake();
     static BlankingList<ParticleSystem>& Systems();
+    static BlankingList<ParticleSystem>& LiveSystems();
 
     std::vector<Particle> particles_;
     std::vector<bool> burstDone_;
@@ -94,6 +99,7 @@ private:
     bool emitting_ = false;
     uint32_t rng_ = 0;
     int systemIndex_ = -1;  // place in All(), -1 when out
+    int liveIndex_ = -1;    // place in Live(), -1 when out
 };
 
 } // namespace engine

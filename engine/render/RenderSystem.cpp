@@ -37,8 +37,9 @@ RenderSystem::~RenderSystem() {
 }
 
 void RenderSystem::Animate(float dt) {
-    // By index, skipping blanks: a system may deactivate objects while simulating.
-    const std::vector<ParticleSystem*>& all = ParticleSystem::All();
+    // By index, skipping blanks: a system may deactivate objects while simulating, and one that
+    // runs out of particles leaves the list. Idle systems are not in it.
+    const std::vector<ParticleSystem*>& all = ParticleSystem::Live();
     for (size_t i = 0; i < all.size(); ++i) {
         if (ParticleSystem* p = all[i]) {
             p->Simulate(dt);

@@ -295,6 +295,48 @@ TEST_F(RenderComponents, ParticleSystemsListKeepsOrderAndStaysSmall) {
     EXPECT_EQ(all(), (std::vector<const ParticleSystem*>{p[1]}));
 }
 
+// A crowd's trails sit idle most of a run: the frame simulates only the systems playing or with
+// particles in flight, and one joins them again when played, emitted or enabled while playing.
+TEST_F(RenderComponents, OnlySystemsWithSomethingToDoAreSimulated) {
+    auto live = [] {
+        std::vector<const ParticleSystem*> out;
+        for (const ParticleSystem* x : ParticleSystem::Live())
+            if (x) out.push_back(x);
+        return out;
+    };
+    RenderSystem system(std::make_unique<NullBackend>());
+    auto* a = GameObject::Create("a")->AddComponent<ParticleSystem>();  // plays on awake
+    auto* b = GameObject::Create("b")->AddComponent<ParticleSystem>();
+    b->Clear();
+    EXPECT_EQ(live(), (std::vector<const ParticleSystem*>{a}));
+    b->startLifetime = 0.5f;
+    b->Emit(3);
+    EXPECT_EQ(live(), (std::vector<const ParticleSystem*>{a, b}));
+    system.Animate(0.25f);
+    EXPECT_EQ(b->particleCount(), 3) << "simulated, not yet dead";
+    system.Animate(0.3f);
+    EXPECT_EQ(b->particleCount(), 0);
+    EXPECT_EQ(live(), (std::vector<const ParticleSystem*>{a})) << "b has nothing left to do";
+    system.Animate(1.0f);  // a's cycle ends; its last particles are still in flight
+    EXPECT_FALSE(a->isEmitting());
+    EXPECT_EQ(live(), (std::vector<const ParticleSystem*>{a}));
+    system.Animate(1.0f);
+    system.Animate(0.1f);
+    EXPECT_FALSE(a->isPlaying());
+    EXPECT_TRUE(live().empty());
+
+    b->SetEnabled(false);
+    b->Play(false);  // played while disabled: not simulated until enabled
+    EXPECT_TRUE(live().empty());
+    b->SetEnabled(true);
+    EXPECT_EQ(live(), (std::vector<const ParticleSystem*>{b}));
+    b->gameObject()->SetActive(false);
+    EXPECT_TRUE(live().empty());
+    a->Play();
+    a->Clear();
+    EXPECT_TRUE(live().empty());
+}
+
 TEST_F(RenderComponents, ParticlesPlayStopAndEndOnTheirOwn) {
     GameObject* go = GameObject::Create("fx");
     auto* ps = go->AddComponent<ParticleSystem>();
