@@ -7,7 +7,6 @@
 
 namespace engine {
 
-Transform* Component::transform() const { return owner_->transform(); }
 const std::string& Component::name() const { return owner_->name(); }
 bool Component::CompareTag(std::string_view tag) const { return owner_->CompareTag(tag); }
 

@@ -24,7 +24,8 @@ public:
     ~Component() override = default;
 
     GameObject* gameObject() const { return owner_; }
-    Transform* transform() const;
+    // Kept beside the owner: a crowd's loops reach the transform without reading the object.
+    Transform* transform() const { return transform_; }
     const std::string& name() const;
     bool CompareTag(std::string_view tag) const;
 
@@ -68,6 +69,7 @@ private:
     template <typename T> friend std::unique_ptr<Component> WithFrameCalls(std::unique_ptr<T> c);
 
     GameObject* owner_ = nullptr;
+    Transform* transform_ = nullptr;  // the owner's, which it keeps for life
     int listIndex_ = -1;  // place in the engine's creation-order list
     uint8_t frameCalls_ = 0xff;  // FrameCall bits the type overrides; all until the type is known
     bool enabled_ = true;

@@ -13,6 +13,7 @@ namespace engine {
 GameObject::GameObject(Scene& scene, std::string name) : name_(std::move(name)), scene_(&scene) {
     auto t = std::make_unique<Transform>();
     t->owner_ = this;
+    t->transform_ = t.get();
     t->isTransform_ = true;
     transform_ = t.get();
     components_.push_back(std::move(t));
@@ -95,6 +96,7 @@ void GameObject::MoveToScene(Scene& target) {
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     if (!component) throw std::invalid_argument("AddComponent: null component");
     component->owner_ = this;
+    component->transform_ = transform_;
     Component* raw = component.get();
     components_.push_back(std::move(component));
     ++componentsVersion_;

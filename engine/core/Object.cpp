@@ -2,12 +2,6 @@
 
 namespace engine {
 namespace {
-struct SlotEntry {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
-// Main-thread only, like the rest of the object model.
-std::vector<SlotEntry> g_slots;
 std::vector<uint32_t> g_freeSlots;
 int g_nextInstanceId = 1;
 int g_live = 0;
@@ -18,26 +12,20 @@ Object::Object() : instanceId_(g_nextInstanceId++) {
         slot_ = g_freeSlots.back();
         g_freeSlots.pop_back();
     } else {
-        slot_ = static_cast<uint32_t>(g_slots.size());
-        g_slots.emplace_back();
+        slot_ = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
     }
-    g_slots[slot_].object = this;
-    generation_ = g_slots[slot_].generation;
+    slots_[slot_].object = this;
+    generation_ = slots_[slot_].generation;
     ++g_live;
 }
 
 Object::~Object() {
-    SlotEntry& e = g_slots[slot_];
+    SlotEntry& e = slots_[slot_];
     e.object = nullptr;
     ++e.generation;
     g_freeSlots.push_back(slot_);
     --g_live;
-}
-
-Object* Object::Resolve(uint32_t slot, uint32_t generation) {
-    if (slot >= g_slots.size()) return nullptr;
-    const SlotEntry& e = g_slots[slot];
-    return e.generation == generation ? e.object : nullptr;
 }
 
 int Object::LiveCount() { return g_live; }

@@ -20,6 +20,7 @@
 #include "game/effects/EffectManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Stridewell {
 
@@ -173,9 +174,21 @@ Vec3 PlayerController::GetMovementInput() const {
     const PlayerInput* input = _playerInput();
     if (!input) return Vec3(0.0f);
     const float yaw = Character ? Character->GetControlRotation().y : 0.0f;
-    const engine::Quat q = math::AngleAxis(yaw, math::kUp);
     const engine::Vec2 m = input->MoveInput();
-    return math::ClampMagnitude(q * math::kForward * m.y + q * math::kRight * m.x, 1.0f);
+    // The whole crowd turns the one input by the same yaw, frame after frame: the last answer,
+    // kept with the exact numbers it came from, serves the next member.
+    struct Last {
+        float yaw;
+        engine::Vec2 m;
+        Vec3 movement;
+        bool set = false;
+    };
+    static Last last;
+    if (!last.set || std::memcmp(&last.yaw, &yaw, sizeof yaw) != 0 || std::memcmp(&last.m, &m, sizeof m) != 0) {
+        const engine::Quat q = math::AngleAxis(yaw, math::kUp);
+        last = {yaw, m, math::ClampMagnitude(q * math::kForward * m.y + q * math::kRight * m.x, 1.0f), true};
+    }
+    return last.movement;
 }
 
 Vec3 PlayerController::GetMovementToTarget() {

@@ -13,12 +13,16 @@
 #include "game/effects/CharacterEffectsRecorder.h"
 #include "game/characters/Controller.h"
 #include "game/characters/PlayerController.h"
+#include "engine/ui/Input.h"
+#include "game/characters/PlayerInput.h"
+#include "game/characters/FixedTouchField.h"
 
 #include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using engine::GameObject;
 using engine::Vec3;
@@ -295,6 +299,40 @@ TEST_F(MotorTest, TurnIsBitForBitTheTurnWorkedOutAfresh) {
     t->SetRotation(engine::math::Euler(0, 200, 0));  // turned from outside between two calls
     turnAndCheck(slant);
     turnAndCheck(slant);
+}
+
+TEST_F(MotorTest, EachCrowdMemberTurnsTheSharedInputByItsOwnYaw) {
+    // Members facing alike share the worked-out movement; one facing elsewhere must get its own.
+    auto* field = GameObject::Create("TouchField")->AddComponent<FixedTouchField>();
+    GameObject* inputObject = GameObject::Create("PlayerInput");
+    inputObject->SetActive(false);
+    auto* input = inputObject->AddComponent<Stridewell::PlayerInput>();
+    input->fixedTouchField = field;
+    inputObject->SetActive(true);
+    run_.input = input;
+    const float yaws[] = {0.0f, 0.0f, 90.0f, 0.0f, -90.0f};
+    std::vector<Character*> members;
+    for (int i = 0; i < 5; ++i) {
+        GameObject* go = GameObject::Create("Member");
+        go->SetActive(false);
+        go->transform()->SetPosition({3.0f * static_cast<float>(i), 0.05f, 0});
+        go->AddComponent<engine::CharacterController>()->center = {0, 1, 0};
+        auto* member = go->AddComponent<Stridewell::PlayerController>();
+        member->state = State::Run;
+        Character* motor = go->AddComponent<Character>();
+        motor->Controller = member;
+        go->SetActive(true);
+        motor->SetControlRotation({0, yaws[i]});
+        members.push_back(motor);
+    }
+    engine::Input::FeedTouchDown(0, {270, 480});
+    Step();
+    const Vec3 expected[] = {{0, 0, 1}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {-1, 0, 0}};
+    for (int i = 0; i < 5; ++i) {
+        const Vec3 m = members[static_cast<size_t>(i)]->MovementInput();
+        EXPECT_NEAR(m.x, expected[i].x, 1e-5f) << "member " << i;
+        EXPECT_NEAR(m.z, expected[i].z, 1e-5f) << "member " << i;
+    }
 }
 
 TEST_F(MotorTest, EveryStepFeedsTheAnimator) {
