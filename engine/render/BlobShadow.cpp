@@ -1,7 +1,9 @@
 #include "engine/render/BlobShadow.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+#include "engine/render/BonePartRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderAssets.h"
 
@@ -35,11 +37,28 @@ const Mesh& BlobMesh() {
 } // namespace
 
 void BlobShadow::Collect(RenderQueue& queue) {
+    AddDisc(queue, transform()->position());
+}
+
+void BlobShadow::OnEnable() {
+    Renderer::OnEnable();
+    // The body on the object draws it again.
+    if (BonePartRenderer* body = GetComponent<BonePartRenderer>()) {
+        body->Rebind();
+    }
+}
+
+void BlobShadow::AddDisc(RenderQueue& queue, const Vec3& at) {
+    if (drawnIn_ == &queue && drawnFrame_ == queue.Frame()) {
+        return;
+    }
+    drawnIn_ = &queue;
+    drawnFrame_ = queue.Frame();
     const Material* m = DrawMaterial();
     if (m == nullptr) {
         m = &BlobMaterial();
     }
-    Vec3 p = transform()->position();
+    Vec3 p = at;
     // Lifted a little so it never fights the ground for depth.
     p.y = (followGround ? p.y + groundHeight : groundHeight) + 0.02f;
     SpriteItem* disc = queue.AddSprites(&BlobMesh(), m, SpriteFacing::Ground, 1);

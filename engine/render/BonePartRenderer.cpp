@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/MeshRenderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -73,6 +74,8 @@ void BonePartRenderer::ReleaseGear() {
         if (MeshRenderer* r = g.renderer.Get(); r != nullptr && r->drawnBy() == this) r->DrawAlone();
     gear_.clear();
     links_.clear();
+    if (BlobShadow* s = shadow_.Get(); s != nullptr && s->drawnBy() == this) s->DrawAlone();
+    shadow_.Reset();
 }
 
 void BonePartRenderer::OnDisable() {
@@ -203,8 +206,12 @@ void BonePartRenderer::Bind() {
         nearPieces.push_back({p.mesh, slot, offset, nullptr});
         farPieces.push_back({p.farMesh, slot, offset, nullptr});
     }
-    // Gear, near and far alike.
+    // Gear, near and far alike; the shadow under the body.
     if (isActiveAndEnabled()) {
+        if (BlobShadow* s = gameObject()->GetComponent<BlobShadow>(); s != nullptr && s->isActiveAndEnabled() && s->drawnBy() == nullptr) {
+            s->DrawWith(this);
+            shadow_ = Ref<BlobShadow>(s);
+        }
         std::vector<BodyPiece> gear;
         TakeGear(gear);
         nearPieces.insert(nearPieces.end(), gear.begin(), gear.end());
@@ -257,13 +264,16 @@ Mat4 BonePartRenderer::BoneToRoot(uint32_t slot) const {
 
 void BonePartRenderer::Collect(RenderQueue& queue) {
     const Material* m = DrawMaterial();
-    if (m == nullptr) {
-        return;
-    }
-    if (bindDirty_ || boundParts_ != parts.size() || GearMoved()) {
+    if (m != nullptr && (bindDirty_ || boundParts_ != parts.size() || GearMoved())) {
         Bind();
     }
     const Mat4& root = transform()->localToWorldMatrix();
+    if (BlobShadow* s = shadow_.Get(); s != nullptr && s->drawnBy() == this) {
+        s->AddDisc(queue, Vec3(root[3]));
+    }
+    if (m == nullptr) {
+        return;
+    }
     if (lodDistance > 0.0f && queue.HasLodOrigin()) {
         const Vec3 at(root[3]);
         const float d2 = math::SqrMagnitude(at - queue.LodOrigin());

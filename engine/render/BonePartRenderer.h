@@ -13,6 +13,7 @@
 namespace engine {
 
 class Animator;
+class BlobShadow;
 class MeshRenderer;
 
 // One rigid piece of a character: a mesh that moves with a bone.
@@ -38,6 +39,9 @@ struct BonePart {
 // another mesh or material) makes the body take its pieces in again.
 //
 // A body whose material's shader has no skinned form draws its parts one by one instead.
+//
+// A blob shadow on the body's object is drawn by the body too (out of the renderers walked each
+// frame); it is let go, and draws on its own, while the body is disabled.
 //
 // Level of detail: once per frame the body measures its distance from the main camera; beyond
 // lodDistance every part draws its farMesh. A body near the boundary keeps its level until it is
@@ -98,6 +102,7 @@ private:
     std::vector<Ref<Transform>> bones_;
     bool palette_ = false;  // bones_ are the animator's skeleton
     std::vector<Gear> gear_;
+    Ref<BlobShadow> shadow_;
     std::vector<Link> links_;
     BodyShapePtr shapes_[2];
     size_t boundParts_ = 0;

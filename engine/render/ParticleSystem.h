@@ -63,6 +63,7 @@ public:
     // Adds the particles as camera-facing sprites (they turn to the queue's billboard rotation).
     void Collect(RenderQueue& queue) override;
 
+    ParticleSystem() { walkedEachFrame_ = false; } // collected from Live(), not Renderer::Active()
     void OnEnable() override;
     void OnDisable() override;
     ~ParticleSystem() override;
@@ -71,7 +72,7 @@ public:
     // walked leaves a null: walk by index and skip them.
     static const std::vector<ParticleSystem*>& All();
     // The enabled systems that are playing or still have particles in flight, in the order they
-    // woke: the ones the render system simulates. Same walking rules as All().
+    // woke: the ones the render system simulates and draws. Same walking rules as All().
     static const std::vector<ParticleSystem*>& Live();
 
     struct Particle {

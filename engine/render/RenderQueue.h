@@ -57,6 +57,7 @@ struct SpriteRun {
 class RenderQueue {
 public:
     void Clear() {
+        ++m_frame;
         m_items.clear();
         m_bodies.clear();
         m_bones.clear();
@@ -70,6 +71,8 @@ public:
         m_items.push_back({mesh, material, model, tint});
     }
     const std::vector<DrawItem>& Items() const { return m_items; }
+    // Counts the clears: what was added since the last one belongs to frame Frame().
+    uint64_t Frame() const { return m_frame; }
     size_t Size() const { return m_items.size(); }
     void Reserve(size_t n) { m_items.reserve(n); }
 
@@ -175,6 +178,7 @@ public:
 
 private:
     std::vector<DrawItem> m_items;
+    uint64_t m_frame = 0;
     std::vector<BodyItem> m_bodies;
     std::vector<glm::mat4> m_bones;
     std::vector<SpriteItem> m_sprites;

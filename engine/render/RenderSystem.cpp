@@ -111,6 +111,13 @@ void RenderSystem::Render() {
             }
         }
         Renderer::HoldActive(false);
+        // Particle systems are not in that list: only the ones with particles have anything to add.
+        const std::vector<ParticleSystem*>& particles = ParticleSystem::Live();
+        for (size_t i = 0; i < particles.size(); ++i) {
+            if (ParticleSystem* p = particles[i]) {
+                p->Collect(queue_);
+            }
+        }
         for (Camera* c : cameras_) {
             backend_->DrawView(queue_, c->View(screenAspect), lighting);
         }

@@ -53,6 +53,7 @@ void Renderer::OnEnable() {
 }
 
 void Renderer::AddToActive() {
+    if (!walkedEachFrame_) return;
     ActiveList().Add(this);
 }
 

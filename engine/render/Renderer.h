@@ -51,6 +51,9 @@ public:
 
 protected:
     const Material* DrawMaterial() const;
+    // False for a kind the render system collects from a list of its own (particle systems, of
+    // which only the playing ones draw): it never enters Active().
+    bool walkedEachFrame_ = true;
     // A renderer this one draws (DrawWith) was enabled, disabled or destroyed.
     virtual void OnPieceChanged() {}
 

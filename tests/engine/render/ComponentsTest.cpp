@@ -15,6 +15,9 @@
 #include "engine/render/RenderSystem.h"
 #include "tests/support/HeadlessEngine.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace engine {
 namespace {
 
@@ -295,8 +298,8 @@ TEST_F(RenderComponents, ParticleSystemsListKeepsOrderAndStaysSmall) {
     EXPECT_EQ(all(), (std::vector<const ParticleSystem*>{p[1]}));
 }
 
-// A crowd's trails sit idle most of a run: the frame simulates only the systems playing or with
-// particles in flight, and one joins them again when played, emitted or enabled while playing.
+// A crowd's trails sit idle most of a run: the frame simulates and draws only the systems playing
+// or with particles in flight, and one joins them again when played, emitted or enabled while playing.
 TEST_F(RenderComponents, OnlySystemsWithSomethingToDoAreSimulated) {
     auto live = [] {
         std::vector<const ParticleSystem*> out;
@@ -312,6 +315,8 @@ TEST_F(RenderComponents, OnlySystemsWithSomethingToDoAreSimulated) {
     b->startLifetime = 0.5f;
     b->Emit(3);
     EXPECT_EQ(live(), (std::vector<const ParticleSystem*>{a, b}));
+    const auto& walked = Renderer::Active();
+    EXPECT_EQ(std::count(walked.begin(), walked.end(), b), 0) << "drawn from Live(), not walked with every renderer";
     system.Animate(0.25f);
     EXPECT_EQ(b->particleCount(), 3) << "simulated, not yet dead";
     system.Animate(0.3f);
@@ -463,6 +468,56 @@ TEST_F(RenderComponents, ABodyTakingItsGearInMidFrameDrawsItOnce) {
     Step();
     EXPECT_EQ(body->gearCount(), 1);
     EXPECT_EQ(system.stats().visible, 2u) << "the body with its sword, and the box";
+    Engine::Get().RemoveSystem(&system);
+}
+
+// A crowd's blob shadows are drawn by their bodies, not walked as renderers of their own: one disc
+// a frame wherever it is drawn from, on its own again while the body is off.
+TEST_F(RenderComponents, ABodyDrawsTheBlobShadowOnItsObjectOncePerFrame) {
+    RenderSystem system(std::make_unique<NullBackend>());
+    Engine::Get().AddSystem(&system);
+    GameObject* cam = GameObject::Create("cam");
+    cam->transform()->SetPosition({0, 1, -6});
+    cam->AddComponent<Camera>();
+    GameObject* man = GameObject::Create("man");
+    man->transform()->SetPosition({0.5f, 0.3f, 1.0f});
+    auto* shadow = man->AddComponent<BlobShadow>();  // ahead of the body in the walk: drawn before it takes it in
+    shadow->radius = 0.4f;
+    auto* body = man->AddComponent<BonePartRenderer>();
+    body->parts = {{"", Primitives::Box(), {0, 0.5f, 0}, {0, 0, 0}, {1, 1, 1}, nullptr}};
+    body->SetSharedMaterial(RenderAssets::Instance().GetMaterial("materials/man_blue.json"));
+    auto walked = [&] {
+        const auto& active = Renderer::Active();
+        return std::find(active.begin(), active.end(), shadow) != active.end();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool walked;
+        uint32_t visible;  // the body and the disc
+    };
+    const std::vector<Case> cases = {
+        {"first frame: taken in mid-walk after drawing", [] {}, false, 2},
+        {"drawn by the body", [] {}, false, 2},
+        {"body off: on its own", [&] { body->SetEnabled(false); }, true, 1},
+        {"body on again", [&] { body->SetEnabled(true); }, false, 2},
+        {"shadow off", [&] { shadow->SetEnabled(false); }, false, 1},
+        {"shadow on again", [&] { shadow->SetEnabled(true); }, false, 2},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        Step();
+        EXPECT_EQ(walked(), c.walked) << c.what;
+        EXPECT_EQ(system.stats().visible, c.visible) << c.what;
+    }
+    // The disc lies where the shadow itself would put it.
+    RenderQueue q;
+    body->Collect(q);
+    std::vector<DrawItem> drawn;
+    q.ExpandSprites(drawn);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(glm::vec3(drawn[0].model[3]), glm::vec3(0.5f, 0.02f, 1.0f));
+    EXPECT_FLOAT_EQ(drawn[0].model[0][0], 0.8f);
     Engine::Get().RemoveSystem(&system);
 }
 
