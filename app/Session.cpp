@@ -237,11 +237,11 @@ bool Session::Step() {
     engine::Engine& engine = engine::Engine::Get();
     engine.Frame(NextFrameTime());
     ++frames_;
-    // The start-up scene's first frame runs every Start: a bad table or template met there (or in
-    // its Awake calls) fails the start-up.
-    if (frames_ == 1) {
-        if (auto error = engine.TakeDataError()) return Fail(*error);
-    }
+    // Bad data stops the game with the file named, whenever it is met: on the start-up scene's
+    // first frame (every Start runs there) or as a later scene wakes (the gameplay scene building
+    // its track from a broken template), which would otherwise leave the player on a scene that
+    // never plays.
+    if (auto error = engine.TakeDataError()) return Fail(*error);
     // A scene switch that failed (the loading screen's gameplay scene, a bad file) leaves the
     // player nowhere to go: stop with the file named.
     if (auto failure = engine.scenes().TakeLoadFailure()) return Fail(*failure);

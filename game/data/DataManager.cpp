@@ -206,6 +206,10 @@ void DataManager::LoadLevelConfig() {
     std::vector<LevelConfig> rows = ReadLevelTable(db.ReadText(levelConfigJson), levelConfigJson);
     // Every level index needs a row; without one no level can be played at all.
     if (rows.empty()) throw engine::DataError(levelConfigJson, "", "the level table has no rows");
+    // A bad row refuses the start, not the level it belongs to: met there, it would stop the
+    // player mid-game on a scene that cannot be built.
+    if (gameConfig)
+        CheckLevelTable(rows, gameConfig->modules.size(), gameConfig->moduleCastles.size(), levelConfigJson);
     levelConfigs_ = ModuleLists(rows);
     rawLevels_ = std::move(rows);
 }

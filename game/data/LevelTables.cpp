@@ -4,6 +4,7 @@
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/AssetDatabase.h"
+#include "game/data/GameConfig.h"
 
 #include <nlohmann/json.hpp>
 
@@ -100,6 +101,38 @@ std::vector<std::vector<int>> ModuleLists(const std::vector<LevelConfig>& rows) 
         lists.push_back(std::move(ids));
     }
     return lists;
+}
+
+std::string ModuleField(const LevelConfig& row, int rowIndex, int i) {
+    const int members[] = {row.Module_1, row.Module_2, row.Module_3, row.Module_4,
+                           row.Module_5, row.Module_6, row.Module_7, row.Module_8};
+    int seen = 0;
+    for (int k = 0; k < 8; ++k)
+        if (members[k] >= 0 && seen++ == i) return fmt::format("[{}].Module_{}", rowIndex, k + 1);
+    return fmt::format("[{}]", rowIndex);
+}
+
+void CheckLevelRow(const LevelConfig& row, int rowIndex, size_t modules, size_t castles, const std::string& file) {
+    const std::vector<int> ids = ModuleLists({row}).front();
+    const int n = static_cast<int>(ids.size());
+    // Every run level ends at a castle: without one there is nothing to win and nothing to measure.
+    if (n == 0)
+        throw engine::DataError(file, fmt::format("[{}]", rowIndex),
+                                "a run level needs at least one module (the last one is its castle)");
+    for (int i = 0; i < n; ++i) {
+        const bool castle = i == n - 1;
+        const size_t count = castle ? castles : modules;
+        const int id = ids[static_cast<size_t>(i)];
+        if (id < 0 || static_cast<size_t>(id) >= count)
+            throw engine::DataError(file, ModuleField(row, rowIndex, i),
+                                    fmt::format("module id {} is outside {} of {} ({} templates)", id,
+                                                castle ? "moduleCastles" : "modules", util::GameConfig::kDefaultPath,
+                                                count));
+    }
+}
+
+void CheckLevelTable(const std::vector<LevelConfig>& rows, size_t modules, size_t castles, const std::string& file) {
+    for (size_t i = 0; i < rows.size(); ++i) CheckLevelRow(rows[i], static_cast<int>(i), modules, castles, file);
 }
 
 std::map<int, std::vector<LevelBossConfig>> GroupByLevel(const std::vector<LevelBossConfig>& rows) {

@@ -10,11 +10,11 @@
 #include "game/characters/Controller.h"
 #include "game/data/DataManager.h"
 #include "game/data/GameConfig.h"
+#include "game/data/LevelTables.h"
 #include "game/gameplay/ICastleArea.h"
 #include "game/gameplay/IRunScreens.h"
 #include "game/gameplay/TileMap.h"
 
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,16 +27,6 @@ constexpr float kTrackStartZ = -50.0f;
 constexpr float kFirstModuleGap = 8.25f;
 constexpr int kKeyChancePercent = 20;
 
-// "[row].Module_k" of the i-th module of a row: the list skips unset members.
-std::string ModuleField(const LevelConfig& row, int rowIndex, int i) {
-    const int members[] = {row.Module_1, row.Module_2, row.Module_3, row.Module_4,
-                           row.Module_5, row.Module_6, row.Module_7, row.Module_8};
-    int seen = 0;
-    for (int k = 0; k < 8; ++k)
-        if (members[k] >= 0 && seen++ == i) return fmt::format("[{}].Module_{}", rowIndex, k + 1);
-    return fmt::format("[{}]", rowIndex);
-}
-
 }  // namespace
 
 void GameplayManager::SpawnMap() {
@@ -45,24 +35,15 @@ void GameplayManager::SpawnMap() {
     const std::vector<int>& ids = data.GetCurrentLevelConfig();
     const int row = data.CurrentLevelIndex();
     const int n = static_cast<int>(ids.size());
-    // Every run level ends at a castle: without one there is nothing to win and nothing to measure.
-    if (n == 0)
-        throw engine::DataError(data.levelConfigJson, fmt::format("[{}]", row),
-                                "a run level needs at least one module (the last one is its castle)");
-
     // Check every id and template before placing anything, so a bad row leaves no half track.
+    CheckLevelRow(data.GetCurrentRawLevelConfig(), row, config.modules.size(), config.moduleCastles.size(),
+                  data.levelConfigJson);
     std::vector<engine::GameObject*> templates;
     templates.reserve(ids.size());
     for (int i = 0; i < n; ++i) {
         const bool castle = i == n - 1;
         const std::vector<util::TemplateRef>& list = castle ? config.moduleCastles : config.modules;
-        const char* listName = castle ? "moduleCastles" : "modules";
-        const int id = ids[static_cast<size_t>(i)];
-        if (id < 0 || id >= static_cast<int>(list.size()))
-            throw engine::DataError(data.levelConfigJson, ModuleField(data.GetCurrentRawLevelConfig(), row, i),
-                                    fmt::format("module id {} is outside {} of {} ({} templates)", id, listName,
-                                                util::GameConfig::kDefaultPath, list.size()));
-        const util::TemplateRef& ref = list[static_cast<size_t>(id)];
+        const util::TemplateRef& ref = list[static_cast<size_t>(ids[static_cast<size_t>(i)])];
         engine::GameObject* tpl = ref.Get();
         if (!tpl || !tpl->GetComponent<controller::TileMap>())
             throw engine::DataError(ref.path, "components",

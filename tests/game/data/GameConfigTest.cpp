@@ -18,7 +18,7 @@ TEST_F(DataTest, ConfigLoadsThroughTheAssetDatabaseOnce) {
     EXPECT_EQ(a->shieldPrefabs.size(), 2u);
     EXPECT_EQ(a->enemyColor, (engine::Color{1, 0, 0, 1}));
     ASSERT_EQ(a->fogColors.size(), 2u);
-    EXPECT_TRUE(a->modules.empty());
+    EXPECT_EQ(a->modules.size(), 3u);  // named, never loaded here
     EXPECT_TRUE(a->keyPrefab.empty());
     EXPECT_EQ(a->keyPrefab.Get(), nullptr);
 }

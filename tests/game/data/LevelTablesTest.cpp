@@ -77,6 +77,38 @@ TEST(LevelTables, BadTextsNameTheFileAndThePlace) {
     }
 }
 
+TEST(LevelTables, ModuleIdsAreCheckedAgainstTheTrackLists) {
+    // Four modules, two castles: the last module of a row is its castle.
+    const auto rows = ReadLevelTable(R"([{"Module_1":3,"Module_2":1},{"Module_1":0,"Module_3":2,"Module_4":1}])", "t.json");
+    EXPECT_NO_THROW(CheckLevelTable(rows, 4, 2, "t.json"));
+
+    struct Case { std::string text, place, problem; };
+    const Case cases[] = {
+        {R"([{"Module_1":0,"Module_2":1},{"Module_1":4,"Module_2":0}])", "[1].Module_1",
+         "module id 4 is outside modules of gameConfig.json (4 templates)"},
+        {R"([{"Module_1":0,"Module_2":1},{"Module_1":0,"Module_3":0,"Module_5":2}])", "[1].Module_5",
+         "module id 2 is outside moduleCastles of gameConfig.json (2 templates)"},
+        {R"([{"Module_1":0,"Module_2":1},{"Module_1":-1,"Enemy_count":5}])", "[1]", "at least one module"},
+        {R"([{"Module_1":3,"Module_2":1},{"Module_8":0}])", "[1]", ""},  // a castle alone is a level
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto bad = ReadLevelTable(c.text, "t.json");
+        if (c.problem.empty()) {
+            EXPECT_NO_THROW(CheckLevelTable(bad, 4, 2, "tables/levels.json"));
+            continue;
+        }
+        try {
+            CheckLevelTable(bad, 4, 2, "tables/levels.json");
+            ADD_FAILURE() << "no error";
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(e.file(), "tables/levels.json");
+            EXPECT_EQ(e.place(), c.place);
+            EXPECT_NE(e.problem().find(c.problem), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(LevelTables, SyntaxErrorNamesLineAndColumn) {
     try {
         ReadLevelTable("[\n {\"Level\": 1},\n {\"Level\": 2 \"Module_1\": 0}\n]", "tables/x.json");
@@ -151,6 +183,9 @@ TEST_F(DataTest, BadTableFailsTheWakeWithFileAndPlaceAndLeavesTheRecordAlone) {
          "tables/huge_number.json:3:43: at [1].Module_2: the number 1e309 is beyond the range of a double"},
         {"tables/empty.json", kBoss, "tables/empty.json: the level table has no rows"},
         {"tables/missing.json", kBoss, "tables/missing.json"},
+        // A later level than the record's: the start refuses, not that level when it comes.
+        {"tables/module_outside.json", kBoss,
+         "tables/module_outside.json: at [7].Module_2: module id 3 is outside modules of gameConfig.json (3 templates)"},
     };
     UserData u;
     u.CurrentLevel = 4;
