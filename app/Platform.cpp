@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/PageEvents.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/RendererFactory.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
@@ -279,6 +280,8 @@ void Platform::Stop() {
     s.events.reset();
     s.pump.reset();
     s.finger.reset();
+    // The renderer's context is gone: end the display it was drawn on, and its driver's threads.
+    engine::ReleaseGraphics();
 }
 
 }  // namespace rookmarch::app

@@ -11,6 +11,7 @@
 #include <EGL/eglext.h>
 #endif
 
+#include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
 
@@ -18,12 +19,41 @@ namespace engine {
 
 namespace {
 
+// What the contexts share and leave behind for the next one. Terminating the display unloads the
+// driver, which the next renderer (tests make many) would load again, so it stays up between
+// contexts and ReleaseGraphics ends it, at the latest at exit.
+struct SharedGraphics {
+    int liveContexts = 0;
+    bool sdlVideo = false;   // this file's hold on SDL's video subsystem
+    bool atExit = false;     // ReleaseGraphics is registered with std::atexit
+#ifdef ROOKMARCH_HAVE_EGL
+    EGLDisplay eglDisplay = EGL_NO_DISPLAY;  // initialised, shared by every EGL context
+#endif
+};
+
+SharedGraphics& Shared() {
+    static SharedGraphics shared;
+    return shared;
+}
+
+// Registered after the driver has started, so it runs before the driver's own exit handlers
+// (they run in the reverse order of registration) and before the leak checker's.
+void ReleaseAtExit() {
+    SharedGraphics& g = Shared();
+    if (g.atExit) return;
+    g.atExit = true;
+    std::atexit([] { ReleaseGraphics(); });
+}
+
 class SdlGLContext final : public GLContext {
 public:
-    SdlGLContext(SDL_Window* window, SDL_GLContext context) : m_window(window), m_context(context) {}
+    SdlGLContext(SDL_Window* window, SDL_GLContext context) : m_window(window), m_context(context) {
+        ++Shared().liveContexts;
+    }
     ~SdlGLContext() override {
         SDL_GL_DeleteContext(m_context);
         SDL_DestroyWindow(m_window);
+        --Shared().liveContexts;
         // Video stays initialised so the GL library stays loaded for the next window.
     }
     bool HasWindow() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN) == 0; }
@@ -92,6 +122,10 @@ std::unique_ptr<GLContext> CreateSdlGLContext(const RendererSettings& s, std::st
     }
     SDL_GL_MakeCurrent(window, context);
     SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
+    // One hold on video for all windows: each start above took one more.
+    if (Shared().sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Shared().sdlVideo = true;
+    ReleaseAtExit();
     return std::make_unique<SdlGLContext>(window, context);
 }
 
@@ -102,12 +136,14 @@ namespace {
 class EglGLContext final : public GLContext {
 public:
     EglGLContext(EGLDisplay display, EGLContext context, glm::ivec2 size)
-        : m_display(display), m_context(context), m_size(size) {}
+        : m_display(display), m_context(context), m_size(size) {
+        ++Shared().liveContexts;
+    }
     ~EglGLContext() override {
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(m_display, m_context);
-        // The display stays initialised: terminating unloads the driver, and the next renderer
-        // (tests make many) would load it again.
+        --Shared().liveContexts;
+        // The display stays initialised for the next context; ReleaseGraphics terminates it.
     }
     bool HasWindow() const override { return false; }
     glm::ivec2 DrawableSize() const override { return m_size; }
@@ -141,11 +177,13 @@ std::unique_ptr<GLContext> CreateEglGLContext(const RendererSettings& s, std::st
         error = fmt::format("EGL surfaceless display did not start (0x{:x})", eglGetError());
         return nullptr;
     }
+    Shared().eglDisplay = display;
+    ReleaseAtExit();
     const char* ext = eglQueryString(display, EGL_EXTENSIONS);
     if (ext == nullptr || std::strstr(ext, "EGL_KHR_surfaceless_context") == nullptr ||
         eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
         error = "EGL cannot make a desktop GL context without a surface";
-        eglTerminate(display);
+        ReleaseGraphics();
         return nullptr;
     }
     const EGLint configAttribs[] = {EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
@@ -157,13 +195,13 @@ std::unique_ptr<GLContext> CreateEglGLContext(const RendererSettings& s, std::st
     EGLContext context = eglCreateContext(display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
     if (context == EGL_NO_CONTEXT) {
         error = fmt::format("EGL offers no OpenGL 3.3 core context (0x{:x})", eglGetError());
-        eglTerminate(display);
+        ReleaseGraphics();
         return nullptr;
     }
     if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE) {
         error = fmt::format("EGL context could not be made current (0x{:x})", eglGetError());
         eglDestroyContext(display, context);
-        eglTerminate(display);
+        ReleaseGraphics();
         return nullptr;
     }
     return std::make_unique<EglGLContext>(display, context, glm::ivec2(s.width, s.height));
@@ -177,6 +215,25 @@ std::unique_ptr<GLContext> CreateEglGLContext(const RendererSettings&, std::stri
 }
 
 #endif
+
+void ReleaseGraphics() {
+    SharedGraphics& g = Shared();
+    if (g.liveContexts > 0) return;
+#ifdef ROOKMARCH_HAVE_EGL
+    if (g.eglDisplay != EGL_NO_DISPLAY) {
+        // Terminating joins the software driver's threads; releasing the thread drops the last
+        // context it had current, which the driver would otherwise keep.
+        eglMakeCurrent(g.eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglTerminate(g.eglDisplay);
+        eglReleaseThread();
+        g.eglDisplay = EGL_NO_DISPLAY;
+    }
+#endif
+    if (g.sdlVideo) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        g.sdlVideo = false;
+    }
+}
 
 } // namespace engine
 

@@ -78,6 +78,9 @@ std::unique_ptr<GLContext> CreateBrowserGLContext(const RendererSettings& s, std
     return std::make_unique<BrowserGLContext>(context);
 }
 
+// The page owns its canvas and the browser its GL: nothing outlives the context here.
+void ReleaseGraphics() {}
+
 }  // namespace engine
 
 #endif  // __EMSCRIPTEN__

@@ -13,9 +13,9 @@ sanitizer_env() {
   # that drew offscreen pictures exits: the leak checker's tracer then crashed while it stopped
   # that thread ("Tracer caught signal 11"), more often the fuller the cache grew.
   export MESA_SHADER_CACHE_DISABLE="${MESA_SHADER_CACHE_DISABLE:-true}"
-  # The software GL (llvmpipe) also keeps two pools of its own threads, one per core each, alive to
-  # the process's end, as the offscreen display is never terminated: the leak checker's tracer must
-  # stop all of them at exit. With no rasteriser threads it draws on the caller's thread alone and
-  # only the main thread is left at the leak check.
+  # The software GL (llvmpipe) also keeps two pools of its own threads, one per core each, alive as
+  # long as its display. The display is terminated at exit (engine::ReleaseGraphics), but not while
+  # a renderer is still alive, and then the leak checker's tracer must stop all of them. With no
+  # rasteriser threads it draws on the caller's thread alone.
   export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 }
