@@ -51,9 +51,13 @@ const GameObject* OwnerOf(const GameObject* go) {
 
 // The world shape of a collider; false (with the reason) for sizes that are not positive and finite.
 bool ComputeShape(const Collider& c, ShapeDesc& out, std::string& why) {
-    const ColliderShape s = c.LocalShape();
     const bool character = dynamic_cast<const CharacterController*>(&c) != nullptr;
-    Vec3 scale = character ? Vec3{1.0f} : glm::abs(c.transform()->lossyScale());
+    return ComputeShape(c, character, character ? Vec3{1.0f} : c.transform()->lossyScale(), out, why);
+}
+
+bool ComputeShape(const Collider& c, bool character, const Vec3& lossyScale, ShapeDesc& out, std::string& why) {
+    const ColliderShape s = c.LocalShape();
+    Vec3 scale = character ? Vec3{1.0f} : glm::abs(lossyScale);
     if (!math::IsFinite(scale)) {
         why = "scale is not finite";
         return false;
@@ -124,7 +128,15 @@ btTransform ShapeTransform(const PhysicsBody& b, const Vec3& p, const Quat& q, c
 }
 
 void UpdateBounds(PhysicsBody& b) {
-    if (b.collider) b.object->getCollisionShape()->getAabb(b.object->getWorldTransform(), b.aabbMin, b.aabbMax);
+    if (!b.collider) return;
+    const btCollisionShape* shape = b.object->getCollisionShape();
+    // A crowd's capsules come here after every move: Bullet's own bounds, called without the
+    // virtual dispatch (a capsule along Y is always a btCapsuleShape).
+    if (b.kind == BodyKind::Character && b.shapeDesc.axis == 1)
+        static_cast<const btCapsuleShape*>(shape)->btCapsuleShape::getAabb(b.object->getWorldTransform(), b.aabbMin,
+                                                                            b.aabbMax);
+    else
+        shape->getAabb(b.object->getWorldTransform(), b.aabbMin, b.aabbMax);
 }
 
 void Track(PhysicsWorldImpl& impl, PhysicsBody& b) {

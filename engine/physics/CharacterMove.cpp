@@ -41,18 +41,19 @@ struct MoveContext {
         float best = length;
         bool found = false;
         const btConvexShape* shape = static_cast<const btConvexShape*>(self.object->getCollisionShape());
-        for (PhysicsBody* b : impl.candidates) {
-            if (b->aabbMax.x() < mn.x() || b->aabbMin.x() > mx.x() || b->aabbMax.y() < mn.y() ||
-                b->aabbMin.y() > mx.y() || b->aabbMax.z() < mn.z() || b->aabbMin.z() > mx.z())
+        for (const MoveCandidate& c : impl.moveCandidates) {
+            if (c.maxX < mn.x() || c.minX > mx.x() || c.maxY < mn.y() || c.minY > mx.y() || c.maxZ < mn.z() ||
+                c.minZ > mx.z())
                 continue;
+            PhysicsBody* b = c.body;
             float t;
             Vec3 n;
-            if (b->Upright()) {
-                if (!capsule::SweepPoint(pos, dir, best, b->Position(), halfSegment + b->shapeDesc.halfSegment,
-                                         radius + b->shapeDesc.radius, t, n))
+            if (c.form == MoveCandidate::Form::Upright) {
+                if (!capsule::SweepPoint(pos, dir, best, c.position, halfSegment + c.halfSegment, radius + c.radius, t,
+                                         n))
                     continue;
-            } else if (b->uprightBox) {
-                if (!capsule::SweepBox(b->ToLocal(pos - b->Position()), b->ToLocal(dir), best,
+            } else if (c.form == MoveCandidate::Form::UprightBox) {
+                if (!capsule::SweepBox(b->ToLocal(pos - c.position), b->ToLocal(dir), best,
                                        b->shapeDesc.halfExtents, halfSegment, radius, t, n))
                     continue;
                 n = b->ToWorld(n);
@@ -105,18 +106,19 @@ struct MoveContext {
         const btConvexShape* shape = static_cast<const btConvexShape*>(self.object->getCollisionShape());
         for (int iter = 0; iter < impl.settings.maxDepenetrationIterations && budget > 0; ++iter) {
             bool any = false;
-            for (PhysicsBody* b : impl.candidates) {
+            for (const MoveCandidate& c : impl.moveCandidates) {
                 const btVector3 p = ToBt(pos), ext = Extent();
                 const btVector3 mn = p - ext, mx = p + ext;
-                if (b->aabbMax.x() < mn.x() || b->aabbMin.x() > mx.x() || b->aabbMax.y() < mn.y() ||
-                    b->aabbMin.y() > mx.y() || b->aabbMax.z() < mn.z() || b->aabbMin.z() > mx.z())
+                if (c.maxX < mn.x() || c.minX > mx.x() || c.maxY < mn.y() || c.minY > mx.y() || c.maxZ < mn.z() ||
+                    c.minZ > mx.z())
                     continue;
+                const PhysicsBody* b = c.body;
                 ContactResult r;
-                if (b->Upright()) {
-                    r.distance = capsule::Distance(pos, halfSegment, radius, b->Position(), b->shapeDesc.halfSegment,
-                                                   b->shapeDesc.radius, r.normal, r.pointOnB);
-                } else if (b->uprightBox) {
-                    r.distance = capsule::DistanceBox(b->ToLocal(pos - b->Position()), halfSegment, radius,
+                if (c.form == MoveCandidate::Form::Upright) {
+                    r.distance = capsule::Distance(pos, halfSegment, radius, c.position, c.halfSegment, c.radius,
+                                                   r.normal, r.pointOnB);
+                } else if (c.form == MoveCandidate::Form::UprightBox) {
+                    r.distance = capsule::DistanceBox(b->ToLocal(pos - c.position), halfSegment, radius,
                                                       b->shapeDesc.halfExtents, r.normal, r.pointOnB);
                     r.normal = b->ToWorld(r.normal);
                 } else if (!ConvexDistance(shape, btTransform(btQuaternion::getIdentity(), p),
@@ -200,16 +202,20 @@ void RefreshShape(CharacterController& cc, PhysicsBody& self) {
     }
 }
 
-// Everything solid the move could reach, into impl.candidates.
+// Everything solid the move could reach, into impl.moveCandidates in the order the grids give them.
 void GatherCandidates(MoveContext& m, const Vec3& pos, const Vec3& motion, float stepOffset) {
     const float across = std::sqrt(motion.x * motion.x + motion.z * motion.z) + 2.0f * m.skin + 0.01f;
     const float upDown = std::fabs(motion.y) + stepOffset + 3.0f * m.skin + 0.01f;
     const btVector3 ext = m.Extent() + btVector3(across, upDown, across);
     PhysicsWorldImpl& impl = m.impl;
     const PhysicsBody& self = m.self;
+    const btVector3 mn = ToBt(pos) - ext, mx = ToBt(pos) + ext;
     impl.candidates.clear();
-    impl.QueryBounds(ToBt(pos) - ext, ToBt(pos) + ext, impl.candidates, BodyGrid::Want::Solids);
-    std::erase_if(impl.candidates, [&](const PhysicsBody* b) { return !impl.MayTouch(self, *b); });
+    impl.grid.Query(mn, mx, impl.candidates, BodyGrid::Want::Solids);
+    impl.moveCandidates.clear();
+    for (PhysicsBody* b : impl.candidates)
+        if (impl.MayTouch(self, *b)) impl.moveCandidates.push_back(CrowdGrid::Candidate(*b));
+    impl.crowd.QueryMove(mn, mx, impl, self, impl.moveCandidates);
 }
 
 // The three legs from the recovered position: up (jump and step), sideways, down (fall and ground). A step

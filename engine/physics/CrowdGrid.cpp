@@ -1,6 +1,6 @@
 #include "engine/physics/CrowdGrid.h"
 
-#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsWorldImpl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +14,21 @@ float Tame(float v) { return std::isfinite(v) ? std::clamp(v, -1.0e7f, 1.0e7f) :
 
 }  // namespace
 
-CrowdGrid::Entry CrowdGrid::EntryOf(PhysicsBody& b) {
-    return {b.aabbMin.x(), b.aabbMax.x(), b.aabbMin.y(), b.aabbMax.y(), b.aabbMin.z(), b.aabbMax.z(), &b, b.trigger};
+namespace {
+
+MoveCandidate CandidateOf(PhysicsBody& b) {
+    const MoveCandidate::Form form = b.Upright()    ? MoveCandidate::Form::Upright
+                                   : b.uprightBox   ? MoveCandidate::Form::UprightBox
+                                                    : MoveCandidate::Form::Other;
+    return {b.aabbMin.x(), b.aabbMax.x(), b.aabbMin.y(), b.aabbMax.y(), b.aabbMin.z(), b.aabbMax.z(),
+            b.position,    b.shapeDesc.halfSegment,  b.shapeDesc.radius, form, &b};
 }
+
+}  // namespace
+
+MoveCandidate CrowdGrid::Candidate(PhysicsBody& b) { return CandidateOf(b); }
+
+CrowdGrid::Entry CrowdGrid::EntryOf(PhysicsBody& b) { return {CandidateOf(b), b.owner, b.layer, b.trigger}; }
 
 namespace {
 
@@ -55,7 +67,7 @@ void CrowdGrid::Add(PhysicsBody& b) {
 
 void CrowdGrid::Remove(PhysicsBody& b) {
     if (!b.inCrowd) return;
-    if (b.crowdSlot >= 0) cells_[static_cast<size_t>(b.crowdSlot)].body = nullptr;
+    if (b.crowdSlot >= 0) cells_[static_cast<size_t>(b.crowdSlot)].c.body = nullptr;
     // Both lists keep their order, so queries stay deterministic.
     if (b.crowdStray) strays_.erase(std::find(strays_.begin(), strays_.end(), &b));
     members_.erase(std::find(members_.begin(), members_.end(), &b));
@@ -75,7 +87,7 @@ void CrowdGrid::Moved(PhysicsBody& b) {
         cells_[static_cast<size_t>(b.crowdSlot)] = EntryOf(b);
         return;
     }
-    cells_[static_cast<size_t>(b.crowdSlot)].body = nullptr;
+    cells_[static_cast<size_t>(b.crowdSlot)].c.body = nullptr;
     b.crowdSlot = -1;
     b.crowdStray = true;
     strays_.push_back(&b);
@@ -133,26 +145,48 @@ void CrowdGrid::Rebuild() {
     starts_[0] = 0;
 }
 
-void CrowdGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out, BodyGrid::Want want) {
+void CrowdGrid::Relayer(const PhysicsBody& b) {
+    if (b.inCrowd && b.crowdSlot >= 0) cells_[static_cast<size_t>(b.crowdSlot)].layer = b.layer;
+}
+
+// Calls fn on each filed entry whose cell lies within reach of [mn, mx], row by row.
+template <typename Fn>
+void CrowdGrid::ForEachNear(const btVector3& mn, const btVector3& mx, Fn&& fn) {
     // Capsules placed without a step in between (tools, tests): file them once they are many.
     if (strays_.size() > 32 && strays_.size() * 4 > members_.size()) Rebuild();
-    if (nx_ > 0) {
-        const float reach = maxReach_ + kSlack;
-        const int x0 = std::max(CellX(mn.x() - reach), 0), x1 = std::min(CellX(mx.x() + reach), nx_ - 1);
-        const int z0 = std::max(CellZ(mn.z() - reach), 0), z1 = std::min(CellZ(mx.z() + reach), nz_ - 1);
-        // A row's cells lie side by side: one run of members per row.
-        for (int z = z0; z <= z1 && x0 <= x1; ++z) {
-            const uint32_t from = starts_[size_t(z * nx_ + x0)], to = starts_[size_t(z * nx_ + x1 + 1)];
-            for (uint32_t k = from; k < to; ++k) {
-                const Entry& e = cells_[k];
-                if (e.body && Wanted(e.trigger, want) && !(e.maxX < mn.x() || e.minX > mx.x() || e.maxY < mn.y() || e.minY > mx.y() ||
-                                e.maxZ < mn.z() || e.minZ > mx.z()))
-                    out.push_back(e.body);
-            }
+    if (nx_ <= 0) return;
+    const float reach = maxReach_ + kSlack;
+    const int x0 = std::max(CellX(mn.x() - reach), 0), x1 = std::min(CellX(mx.x() + reach), nx_ - 1);
+    const int z0 = std::max(CellZ(mn.z() - reach), 0), z1 = std::min(CellZ(mx.z() + reach), nz_ - 1);
+    // A row's cells lie side by side: one run of members per row.
+    for (int z = z0; z <= z1 && x0 <= x1; ++z) {
+        const uint32_t from = starts_[size_t(z * nx_ + x0)], to = starts_[size_t(z * nx_ + x1 + 1)];
+        for (uint32_t k = from; k < to; ++k) {
+            const Entry& e = cells_[k];
+            if (e.c.body && !(e.c.maxX < mn.x() || e.c.minX > mx.x() || e.c.maxY < mn.y() || e.c.minY > mx.y() ||
+                              e.c.maxZ < mn.z() || e.c.minZ > mx.z()))
+                fn(e);
         }
     }
+}
+
+void CrowdGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out, BodyGrid::Want want) {
+    ForEachNear(mn, mx, [&](const Entry& e) {
+        if (Wanted(e.trigger, want)) out.push_back(e.c.body);
+    });
     for (PhysicsBody* b : strays_)
         if (Wanted(b->trigger, want) && Meets(*b, mn, mx)) out.push_back(b);
+}
+
+void CrowdGrid::QueryMove(const btVector3& mn, const btVector3& mx, const PhysicsWorldImpl& impl,
+                          const PhysicsBody& self, std::vector<MoveCandidate>& out) {
+    // MayTouch, read from the copies.
+    ForEachNear(mn, mx, [&](const Entry& e) {
+        if (!e.trigger && e.c.body != &self && e.owner != self.owner && impl.LayersCollide(self.layer, e.layer))
+            out.push_back(e.c);
+    });
+    for (PhysicsBody* b : strays_)
+        if (!b->trigger && Meets(*b, mn, mx) && impl.MayTouch(self, *b)) out.push_back(CandidateOf(*b));
 }
 
 }  // namespace engine

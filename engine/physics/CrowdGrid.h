@@ -10,6 +10,7 @@
 // tests the strays.
 
 #include "engine/physics/BodyGrid.h"
+#include "engine/physics/MoveCandidate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,9 @@ class btVector3;
 
 namespace engine {
 
+class GameObject;
 struct PhysicsBody;
+class PhysicsWorldImpl;
 
 class CrowdGrid {
 public:
@@ -38,6 +41,14 @@ public:
     // when asked.
     void Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out,
                BodyGrid::Want want = BodyGrid::Want::All);
+    // The same members (solid ones), less those `self` may not touch, as what its move reads of them:
+    // from the copies beside the cells, so a move visits none of its neighbours.
+    void QueryMove(const btVector3& mn, const btVector3& mx, const PhysicsWorldImpl& impl, const PhysicsBody& self,
+                   std::vector<MoveCandidate>& out);
+    // What a move reads of b.
+    static MoveCandidate Candidate(PhysicsBody& b);
+    // After b's layer changed without a move: its copy follows.
+    void Relayer(const PhysicsBody& b);
 
     size_t size() const { return members_.size(); }
     const std::vector<PhysicsBody*>& members() const { return members_; }
@@ -47,14 +58,17 @@ private:
     int CellZ(float z) const;
 
     std::vector<PhysicsBody*> members_;  // in order of entering the world
-    // A member's bounds as of its last move, beside it in its cell: a query reads the cells
-    // straight through and touches only the bodies it returns.
+    // A member's bounds, shape and layer as of its last move, beside it in its cell: a query reads
+    // the cells straight through and touches only the bodies it returns.
     struct Entry {
-        float minX, maxX, minY, maxY, minZ, maxZ;
-        PhysicsBody* body;  // null where one left since the rebuild
+        MoveCandidate c;  // c.body is null where one left since the rebuild
+        const GameObject* owner;
+        int layer;
         bool trigger;
     };
     static Entry EntryOf(PhysicsBody& b);
+    template <typename Fn>
+    void ForEachNear(const btVector3& mn, const btVector3& mx, Fn&& fn);
 
     std::vector<Entry> cells_;           // members_ sorted by cell
     std::vector<uint32_t> starts_;       // cell c holds cells_[starts_[c], starts_[c + 1])

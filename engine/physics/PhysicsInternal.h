@@ -122,6 +122,9 @@ PhysicsBody* BodyOf(const btBroadphaseProxy* p);
 std::string Describe(const Component& c);
 // The world shape of a collider; false (with the reason) for sizes that are not positive and finite.
 bool ComputeShape(const Collider& c, ShapeDesc& out, std::string& why);
+// The same for a collider known to be a capsule controller or not, whose object's lossy scale the
+// caller has just read (the step does, for every collider).
+bool ComputeShape(const Collider& c, bool character, const Vec3& lossyScale, ShapeDesc& out, std::string& why);
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& d);
 // The object whose colliders count as one body: the nearest one (self or parent) with a Rigidbody or
 // a CharacterController, else the collider's own object.

@@ -23,8 +23,11 @@ namespace {
 
 // A capsule reads only its position, centre and size (capsules are upright and unscaled): true when
 // all three are what the world last saw, so the body needs nothing this step.
-bool CapsuleInPlace(PhysicsBody& b, const CharacterController& cc) {
-    b.layer = cc.gameObject()->layer();
+bool CapsuleInPlace(PhysicsWorldImpl& impl, PhysicsBody& b, const CharacterController& cc) {
+    if (const int layer = cc.gameObject()->layer(); layer != b.layer) {
+        b.layer = layer;
+        impl.crowd.Relayer(b);
+    }
     const Vec3 p = cc.transform()->position();
     ShapeDesc desc = b.shapeDesc;
     desc.radius = cc.radius;
@@ -60,9 +63,13 @@ bool ReadPlacement(PhysicsBody& b, Placement& out) {
 
 // Layer, trigger flag and shape follow the collider's fields. True when the body was rebuilt or
 // reshaped; a body that turned into a trigger with a rigid body is queued in `rebind`.
-bool RefreshCollider(PhysicsWorldImpl& impl, PhysicsBody& b, Collider& c, std::vector<Rigidbody*>& rebind) {
+bool RefreshCollider(PhysicsWorldImpl& impl, PhysicsBody& b, Collider& c, const Vec3& lossyScale,
+                     std::vector<Rigidbody*>& rebind) {
     bool changed = false;
-    b.layer = c.gameObject()->layer();
+    if (const int layer = c.gameObject()->layer(); layer != b.layer) {
+        b.layer = layer;
+        impl.CrowdOf(b).Relayer(b);
+    }
     const bool trigger = b.controller ? false : c.isTrigger;
     if (trigger != b.trigger) {
         RemoveFromBullet(impl, b);
@@ -73,7 +80,7 @@ bool RefreshCollider(PhysicsWorldImpl& impl, PhysicsBody& b, Collider& c, std::v
     }
     ShapeDesc desc;
     std::string why;
-    if (ComputeShape(c, desc, why)) {
+    if (ComputeShape(c, b.controller != nullptr, lossyScale, desc, why)) {
         b.badShapeLogged = false;
         if (!(desc == b.shapeDesc)) {
             std::unique_ptr<btCollisionShape> shape = MakeShape(desc);
@@ -113,10 +120,10 @@ void PhysicsWorld::SyncTransforms() {
     rebind_.clear();
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
         PhysicsBody& b = *impl.bodies[i];
-        if (b.controller && CapsuleInPlace(b, *b.controller)) continue;
+        if (b.controller && CapsuleInPlace(impl, b, *b.controller)) continue;
         Placement at;
         if (!ReadPlacement(b, at)) continue;
-        const bool changed = b.collider && RefreshCollider(impl, b, *b.collider, rebind_);
+        const bool changed = b.collider && RefreshCollider(impl, b, *b.collider, at.scale, rebind_);
         if (Rigidbody* rb = b.rigidbody) {
             if ((b.kind == BodyKind::Kinematic) != rb->isKinematic) rebind_.push_back(rb);
             else ApplyBodySettings(b, *rb, impl.gravity);

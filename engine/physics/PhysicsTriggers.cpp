@@ -9,6 +9,8 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 namespace engine {
 
@@ -101,20 +103,43 @@ void PhysicsWorld::SweepFastBodies() {
 void PhysicsWorld::UpdateTriggers() {
     PhysicsWorldImpl& impl = *impl_;
     impl.current.clear();
-    // Each trigger asks the tree for what its bounds touch, then tests the shapes exactly.
+    const auto test = [&](PhysicsBody* trigger, PhysicsBody* other, std::vector<TriggerOverlap>& into) {
+        if (!impl.MayTouch(*trigger, *other)) return;
+        ContactResult r;
+        if (impl.Distance(*trigger, *other, r) && r.distance < 0.0f)
+            into.push_back({trigger->serial, other->serial, trigger, other});
+    };
+    // Each trigger asks the grids for the solids its bounds touch, then tests the shapes exactly.
+    // Bodies are listed by serial, so sorting each trigger's own overlaps sorts them all.
     for (size_t t = 0; t < impl.bodies.size(); ++t) {
         PhysicsBody* trigger = impl.bodies[t].get();
         if (!trigger->trigger || !trigger->collider) continue;
+        const size_t first = impl.current.size();
         impl.queryScratch.clear();
-        impl.QueryBounds(trigger->aabbMin, trigger->aabbMax, impl.queryScratch, BodyGrid::Want::Solids);
-        for (PhysicsBody* other : impl.queryScratch) {
-            if (!impl.MayTouch(*trigger, *other)) continue;
-            ContactResult r;
-            if (impl.Distance(*trigger, *other, r) && r.distance < 0.0f)
-                impl.current.push_back({trigger->serial, other->serial, trigger, other});
-        }
+        // A trigger a capsule carries asks only for the crowd's capsules: the grid's solids are
+        // few and ask for it below, rather than a thousand join volumes each asking the grid.
+        if (trigger->crowdBound) impl.crowd.Query(trigger->aabbMin, trigger->aabbMax, impl.queryScratch);
+        else impl.QueryBounds(trigger->aabbMin, trigger->aabbMax, impl.queryScratch, BodyGrid::Want::Solids);
+        for (PhysicsBody* other : impl.queryScratch) test(trigger, other, impl.current);
+        std::sort(impl.current.begin() + static_cast<std::ptrdiff_t>(first), impl.current.end());
     }
-    std::sort(impl.current.begin(), impl.current.end());
+    // The grid's solids against the triggers capsules carry.
+    impl.carriedOverlaps.clear();
+    for (size_t s = 0; s < impl.bodies.size(); ++s) {
+        PhysicsBody* solid = impl.bodies[s].get();
+        if (!solid->inGrid || solid->trigger) continue;
+        impl.queryScratch.clear();
+        impl.crowdTriggers.Query(solid->aabbMin, solid->aabbMax, impl.queryScratch);
+        for (PhysicsBody* trigger : impl.queryScratch) test(trigger, solid, impl.carriedOverlaps);
+    }
+    if (!std::is_sorted(impl.current.begin(), impl.current.end())) std::sort(impl.current.begin(), impl.current.end());
+    if (!impl.carriedOverlaps.empty()) {
+        std::sort(impl.carriedOverlaps.begin(), impl.carriedOverlaps.end());
+        impl.merged.clear();
+        std::merge(impl.current.begin(), impl.current.end(), impl.carriedOverlaps.begin(), impl.carriedOverlaps.end(),
+                   std::back_inserter(impl.merged));
+        impl.current.swap(impl.merged);
+    }
     SweepFastBodies();
 
     impl.events.clear();

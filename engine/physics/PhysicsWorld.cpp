@@ -58,10 +58,13 @@ PhysicsWorldImpl::PhysicsWorldImpl(const PhysicsSettings& s) : settings(s), disp
     bodies.reserve(1024);
     previous.reserve(256);
     current.reserve(256);
+    carriedOverlaps.reserve(64);
+    merged.reserve(256);
     crossed.reserve(64);
     crossedBefore.reserve(64);
     events.reserve(64);
     candidates.reserve(256);
+    moveCandidates.reserve(256);
     queryScratch.reserve(256);
 }
 

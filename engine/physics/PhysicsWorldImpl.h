@@ -4,6 +4,7 @@
 
 #include "engine/physics/BodyGrid.h"
 #include "engine/physics/CrowdGrid.h"
+#include "engine/physics/MoveCandidate.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsSettings.h"
 
@@ -111,6 +112,7 @@ public:
     int simulatedCount = 0;
 
     std::vector<TriggerOverlap> previous, current;
+    std::vector<TriggerOverlap> carriedOverlaps, merged;  // scratch of the trigger pass
     std::vector<TriggerOverlap> crossed;  // passed through during the step, outside at both ends
     // The crossings of the pass before: a body that ended that pass still touching a trigger it
     // crossed starts this one touching it, and that is the same crossing, not a second.
@@ -120,6 +122,7 @@ public:
 
     // Scratch, reused so steady-state steps and moves allocate nothing.
     std::vector<PhysicsBody*> candidates;
+    std::vector<MoveCandidate> moveCandidates;
     std::vector<PhysicsBody*> queryScratch;
 };
 

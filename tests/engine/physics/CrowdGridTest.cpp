@@ -147,3 +147,22 @@ TEST_F(CrowdGridTest, AVolumeCarriedByACapsuleMeetsTheOthers) {
     Step();
     EXPECT_EQ(seen->Count("Enter:C40"), 1);
 }
+
+// A move reads its neighbours' layers from the grid's copies: a layer changed and synced without a
+// step, or changed back, is what the next move meets.
+TEST_F(CrowdGridTest, ALayerSyncedBetweenStepsIsWhatTheNextMoveMeets) {
+    Block();
+    CharacterController* walker = Capsule("Walker", {-2.0f, 0, 0});
+    Settle(walker);
+    Step();
+    CharacterController* ghost = crowd[0];
+    ghost->gameObject()->SetLayer(Layers::NameToLayer("IgnoreCollision"));
+    Physics::SyncTransforms();
+    for (int i = 0; i < 10; ++i) walker->Move({0.1f, -0.05f, 0});
+    EXPECT_NEAR(walker->transform()->position().x, -1.0f, 1e-3f);  // into its place: it no longer blocks
+    walker->transform()->SetPosition({-2.0f, 0, 0});
+    Step();
+    ghost->gameObject()->SetLayer(Layers::NameToLayer("Player"));
+    Physics::SyncTransforms();
+    WalkInto(walker, ghost);
+}

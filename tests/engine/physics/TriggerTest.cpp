@@ -12,6 +12,20 @@ public:
     void FixedUpdate() override { GetComponent<CharacterController>()->Move(motion); }
 };
 
+// Every trigger event of the world in the order sent: "<trigger> > <other>" (only the trigger's side).
+std::vector<std::string>* gSent = nullptr;
+class SentLog : public Component {
+public:
+    void OnTriggerEnter(Collider& other) override { Log("+", other); }
+    void OnTriggerExit(Collider& other) override { Log("-", other); }
+
+private:
+    void Log(const char* how, Collider& other) {
+        if (gSent && other.isTrigger) return;  // the other side's copy of the event
+        if (gSent) gSent->push_back(how + gameObject()->name() + ">" + other.gameObject()->name());
+    }
+};
+
 }  // namespace
 
 TEST_F(PhysicsTest, TriggerSendsOneEnterAndOneExitToBothSides) {
@@ -252,4 +266,47 @@ TEST_F(PhysicsTest, AFastCapsuleTouchingATriggerAtAStepsEndEntersAndExitsItOnce)
         EXPECT_EQ(gateRec->Count("Exit:Runner"), 6);
         EXPECT_EQ(world->triggerOverlapCount(), 0);
     }
+}
+
+// The triggers capsules carry meet walls and crates from the walls' side and capsules from their
+// own: the events of one step still come in order of the triggers' entering the world, then of the
+// others', whatever kind the other is.
+TEST_F(PhysicsTest, CarriedTriggerEventsComeInOrderOfEnteringTheWorld) {
+    std::vector<std::string> sent;
+    gSent = &sent;
+    Floor();
+    auto member = [&](const std::string& name, const Vec3& feet) {
+        CharacterController* cc = Capsule(name, feet);
+        GameObject* join = GameObject::Create(name + "Join", cc->transform());
+        join->transform()->SetLocalPosition({0, 1, 0});
+        auto* volume = join->AddComponent<SphereCollider>();
+        volume->radius = 0.9f;  // clear of the floor
+        volume->isTrigger = true;
+        join->AddComponent<SentLog>();
+        return cc;
+    };
+    GameObject* wallA = Box("WallA", {-20, 1, 0}, {0.2f, 2, 4});
+    CharacterController* m1 = member("M1", {-30, 0, 0});
+    CharacterController* idle = Capsule("Idle", {-40, 0, 0});
+    CharacterController* m2 = member("M2", {-50, 0, 0});
+    GameObject* wallC = Box("WallC", {-60, 1, 0}, {0.2f, 2, 4});
+    Step();
+    ASSERT_TRUE(sent.empty()) << sent.front();
+    // All in one place at once: each member's volume touches both walls, the idle capsule and the
+    // other member.
+    wallA->transform()->SetPosition({0.3f, 1, 0});
+    wallC->transform()->SetPosition({-0.3f, 1, 0});
+    m1->transform()->SetPosition({0, 0, 0.6f});
+    idle->transform()->SetPosition({0, 0, 1.6f});
+    m2->transform()->SetPosition({0, 0, -0.6f});
+    Step();
+    const std::vector<std::string> expected{"+M1Join>WallA", "+M1Join>Idle", "+M1Join>M2", "+M1Join>WallC",
+                                            "+M2Join>WallA", "+M2Join>M1",   "+M2Join>WallC"};
+    EXPECT_EQ(sent, expected);
+    sent.clear();
+    wallA->transform()->SetPosition({-20, 1, 0});
+    idle->transform()->SetPosition({-40, 0, 0});
+    Step();
+    EXPECT_EQ(sent, (std::vector<std::string>{"-M1Join>WallA", "-M1Join>Idle", "-M2Join>WallA"}));
+    gSent = nullptr;
 }
