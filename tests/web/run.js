@@ -191,13 +191,22 @@ function sameLines(web, desktop, what) {
         const xs = pts.filter((p, i) => blue(got[i])).map(([x]) => x);
         return xs.length ? xs.reduce((a, b) => a + b, 0) / xs.length : NaN;
       };
+      // The finger is held only while the crowd must run: lifted, the crowd stops, so a loaded
+      // machine that takes long over a picture does not let it reach the castle first. The drag is
+      // a few long moves, as each move waits for a frame of the page (half a second and more on a
+      // loaded machine, where forty short ones carried the run to the castle); on a quick machine
+      // they are spread over a second, as a finger would.
       await touch('touchStart', 270, 700);
       await waitMoment(page, 'run', 20000);
+      await touch('touchEnd');
       const before = await crowdX(await page.screenshot());
-      for (let i = 1; i <= 40; i++) {
-        await touch('touchMove', 270 + i * 6, 700);
-        await sleep(30);
+      await touch('touchStart', 270, 700);
+      const dragStart = Date.now();
+      for (let i = 1; i <= 8; i++) {
+        await touch('touchMove', 270 + i * 30, 700);
+        await sleep(dragStart + i * 150 - Date.now());
       }
+      await touch('touchEnd');
       await sleep(1000);
       const run = await page.screenshot({ path: path.join(out, 'run.png') });
       figures.runFps = +(await measureFps(page, 3000)).toFixed(1);
@@ -210,7 +219,6 @@ function sameLines(web, desktop, what) {
       // follows it only part of the way).
       const after = await crowdX(run);
       if (!(after > before + 15)) throw new Error(`the crowd was not steered right: its middle went from x ${before.toFixed(0)} to ${after.toFixed(0)}`);
-      await touch('touchEnd');
       if (errors.length) throw new Error('page errors: ' + errors.join('; '));
       await context.close();
     });
