@@ -11,8 +11,7 @@ const std::string& Component::name() const { return owner_->name(); }
 bool Component::CompareTag(std::string_view tag) const { return owner_->CompareTag(tag); }
 
 bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyQueued_ && owner_ && owner_->scene() && owner_->scene()->isLive() &&
-           owner_->activeInHierarchy();
+    return enabled_ && !destroyQueued_ && ownerScene_ && ownerScene_->isLive() && ownerActive_;
 }
 
 void Component::SetEnabled(bool value) {

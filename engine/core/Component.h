@@ -11,6 +11,7 @@
 namespace engine {
 
 class GameObject;
+class Scene;
 class Transform;
 class TypeInfo;
 class Collider;
@@ -70,6 +71,8 @@ private:
 
     GameObject* owner_ = nullptr;
     Transform* transform_ = nullptr;  // the owner's, which it keeps for life
+    Scene* ownerScene_ = nullptr;     // the owner's scene and activeInHierarchy, kept by the owner
+    bool ownerActive_ = false;        // (GameObject::MirrorOwnerState)
     int listIndex_ = -1;  // place in the engine's creation-order list
     uint8_t frameCalls_ = 0xff;  // FrameCall bits the type overrides; all until the type is known
     bool enabled_ = true;

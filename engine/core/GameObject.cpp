@@ -17,6 +17,14 @@ GameObject::GameObject(Scene& scene, std::string name) : name_(std::move(name)),
     t->isTransform_ = true;
     transform_ = t.get();
     components_.push_back(std::move(t));
+    MirrorOwnerState();
+}
+
+void GameObject::MirrorOwnerState() {
+    for (const auto& c : components_) {
+        c->ownerScene_ = scene_;
+        c->ownerActive_ = activeInHierarchy_;
+    }
 }
 
 GameObject::~GameObject() {
@@ -56,6 +64,7 @@ void GameObject::RefreshActiveInHierarchy() {
         const bool active = expected(go);
         if (go->activeInHierarchy_ == active) continue;
         go->activeInHierarchy_ = active;
+        go->MirrorOwnerState();
         for (Transform* c : go->transform_->children()) stack.push_back(c->gameObject());
     }
 }
@@ -97,6 +106,8 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     if (!component) throw std::invalid_argument("AddComponent: null component");
     component->owner_ = this;
     component->transform_ = transform_;
+    component->ownerScene_ = scene_;
+    component->ownerActive_ = activeInHierarchy_;
     Component* raw = component.get();
     components_.push_back(std::move(component));
     ++componentsVersion_;

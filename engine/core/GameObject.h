@@ -102,6 +102,9 @@ private:
     // Brings the cached activeInHierarchy of this object and its subtree up to date after a change
     // of an active flag or a parent.
     void RefreshActiveInHierarchy();
+    // Copies the scene and activeInHierarchy into every component, which the frame's loops read
+    // without reaching the object; called wherever either changes.
+    void MirrorOwnerState();
     // Calls visit(object) in depth-first order until it returns false. Iterative: hierarchies may be
     // deeper than the call stack.
     template <typename Visit> void VisitTree(bool includeInactive, Visit&& visit) const {

@@ -44,6 +44,7 @@ GameObject* Lifecycle::CloneTree(const GameObject& original, Scene& scene, Trans
             it.parent->children_.push_back(ct);
         }
         copy->activeInHierarchy_ = copy->activeSelf_ && (!it.parent || it.parent->gameObject()->activeInHierarchy_);
+        copy->MirrorOwnerState();
         ct->localPosition_ = st->localPosition_;
         ct->localRotation_ = st->localRotation_;
         ct->localScale_ = st->localScale_;

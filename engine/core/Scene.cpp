@@ -24,6 +24,7 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
     object->sceneIndex_ = static_cast<int>(owned_.size());
     object->scene_ = this;
+    object->MirrorOwnerState();
     owned_.push_back(std::move(object));
     ++live_count_;
 }

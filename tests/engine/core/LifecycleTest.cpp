@@ -321,3 +321,43 @@ TEST_F(EngineTest, DestroyImmediateOfItselfInsideItsOwnCallbackFreesItAfterTheCa
     DestroyImmediate(plain);
     EXPECT_FALSE(pref);
 }
+
+TEST_F(EngineTest, ActiveAndEnabledFollowsEveryChangeOfTheObjectsActivity) {
+    // Components keep their object's activity beside them; every way it changes must reach them.
+    Recorder* parent = MakeRecorder("parent");
+    Recorder* child = MakeRecorder("child", parent->transform());
+    Recorder* other = MakeRecorder("other", nullptr, false);
+    const auto check = [&](const char* when) {
+        for (Recorder* r : {parent, child, other}) {
+            const bool expected = r->enabled() && r->gameObject()->activeInHierarchy();
+            EXPECT_EQ(r->isActiveAndEnabled(), expected) << r->label << " " << when;
+            EXPECT_EQ(r->transform()->isActiveAndEnabled(), r->gameObject()->activeInHierarchy()) << r->label << " " << when;
+        }
+    };
+    check("at the start");
+    parent->gameObject()->SetActive(false);
+    check("parent off");
+    EXPECT_FALSE(child->isActiveAndEnabled());
+    Recorder* late = child->gameObject()->AddComponent<Recorder>();  // added while off
+    EXPECT_FALSE(late->isActiveAndEnabled());
+    parent->gameObject()->SetActive(true);
+    check("parent on");
+    EXPECT_TRUE(late->isActiveAndEnabled());
+    child->transform()->SetParent(other->transform());
+    check("moved under an inactive object");
+    EXPECT_FALSE(late->isActiveAndEnabled());
+    other->gameObject()->SetActive(true);
+    check("that object on");
+    child->SetEnabled(false);
+    check("child disabled");
+    GameObject* copy = Instantiate(other->gameObject());
+    for (Recorder* r : {copy->GetComponent<Recorder>(), copy->transform()->GetChild(0)->gameObject()->GetComponent<Recorder>()})
+        EXPECT_EQ(r->isActiveAndEnabled(), r->enabled());
+    other->gameObject()->SetActive(false);
+    GameObject* offCopy = Instantiate(other->gameObject());  // a copy of an inactive object
+    EXPECT_FALSE(offCopy->transform()->isActiveAndEnabled());
+    EXPECT_FALSE(offCopy->GetComponent<Recorder>()->isActiveAndEnabled());
+    copy->SetActive(false);
+    EXPECT_FALSE(copy->GetComponent<Recorder>()->isActiveAndEnabled());
+    check("that object off again");
+}
