@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/NullBackend.h"
+#include "engine/render/RendererFactory.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Input.h"
 #include "game/characters/PlayerController.h"
@@ -74,15 +75,15 @@ void AddMembers(int n) {
     }
 }
 
-void BM_RunFrame(benchmark::State& state) {
+// The frame drawn through `backend`: the null one (the same culling and batching, nothing drawn)
+// or a real GL window's.
+void RunFrame(benchmark::State& state, std::unique_ptr<engine::RenderBackend> backend, const std::string& assetRoot) {
     const int n = static_cast<int>(state.range(0));
-    LongTrackAssets assets;
-
-    support::StartHeadlessEngine({.assetRoot = assets.root(), .seed = 11, .scene = ""});
+    support::StartHeadlessEngine({.assetRoot = assetRoot, .seed = 11, .scene = ""});
     Engine& engine = Engine::Get();
     support::GameHarness game;
     const std::optional<std::string> error = game.Start();
-    engine::RenderSystem render(std::make_unique<engine::NullBackend>(glm::ivec2(540, 960)));
+    engine::RenderSystem render(std::move(backend));
     engine.AddSystem(&render);
     if (error) {
         state.SkipWithError(error->c_str());
@@ -107,7 +108,10 @@ void BM_RunFrame(benchmark::State& state) {
             if (p->state == Stridewell::State::Idle) p->gameObject()->SetActive(false);
     }
     engine::Input::FeedTouchDown(0, {270.0f, 480.0f});
+    // A GL window draws only the measured frames: the warm-up is the simulation's.
+    render.drawOnlyScreenshots = render.backend().HasWindow();
     for (int i = 0; i < kWarmupFrames; ++i) engine.Frame(kFrameDt);
+    render.drawOnlyScreenshots = false;
 
     const auto* gm = rookmarch::managers::GameplayManager::Instance.Get();
     // How far the running crowd gets along the track (its mean z), so a change to the motors shows
@@ -146,6 +150,30 @@ void BM_RunFrame(benchmark::State& state) {
     engine.RemoveSystem(&render);
     support::ResetGlobals();
 }
+void BM_RunFrame(benchmark::State& state) {
+    LongTrackAssets assets;
+    RunFrame(state, std::make_unique<engine::NullBackend>(glm::ivec2(540, 960)), assets.root());
+}
 BENCHMARK(BM_RunFrame)->Arg(50)->Arg(200)->Arg(1000)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+
+// The same frames in a real GL window (540x960, 4x multisampling, no vsync): drawCalls and
+// triangles are the GL backend's own count of what it issued. Needs a display (xvfb-run on a
+// server); the time is the CPU's and the driver's, a software rasteriser's on a machine without a GPU.
+void BM_RunFrameGL(benchmark::State& state) {
+    LongTrackAssets assets;
+    engine::RendererSettings settings;
+    settings.title = "Rookmarch bench";
+    settings.vsync = false;
+    settings.resizable = false;
+    settings.highDpi = false;
+    settings.assetsDir = fs::path(assets.root());
+    engine::RendererResult gl = engine::CreateRenderer(settings);
+    if (!gl) {
+        state.SkipWithError(("no GL window: " + gl.error).c_str());
+        return;
+    }
+    RunFrame(state, std::move(gl.backend), assets.root());
+}
+BENCHMARK(BM_RunFrameGL)->Arg(200)->Arg(1000)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,6 +17,8 @@ namespace engine {
 
 namespace {
 RenderSystem* g_instance = nullptr;
+// Frames between two debug lines of the frame's counters.
+constexpr int kStatsLogFrames = 300;
 }
 
 RenderSystem* RenderSystem::Instance() {
@@ -126,6 +128,12 @@ void RenderSystem::Render() {
     backend_->DrawUi(UiDrawList::Current());
     backend_->EndFrame();
     ++frame_;
+    if (frame_ % kStatsLogFrames == 0 && Log::Level() <= LogLevel::Debug) {
+        // What a frame asks of the device, from the backend drawing it (--log-level debug).
+        const FrameStats& s = backend_->Stats();
+        Log::Debug("render: frame {} on {}: {} draw calls, {} triangles, {} instances ({} culled of {}), {} UI draws",
+                   frame_, backend_->Name(), s.drawCalls, s.triangles, s.instances, s.culled, s.submitted, s.uiDrawCalls);
+    }
     if (frame_ == screenshotFrame_) {
         Capture();
     }
