@@ -5,7 +5,6 @@
 #include "engine/render/Mesh.h"
 
 #include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <cstdint>
@@ -154,10 +153,20 @@ public:
     void SetBillboard(const glm::quat& rotation) { m_billboard = glm::mat4_cast(rotation); }
     const glm::mat4& Billboard() const { return m_billboard; }
     // A sprite's model matrix, as the batcher draws it.
+    // Written out column by column: the same numbers as translate x rotate x scale, without the
+    // two matrix products (a crowd has thousands of sprites in view).
     glm::mat4 SpriteModel(SpriteFacing facing, const SpriteItem& s) const {
-        if (facing == SpriteFacing::Ground)
-            return glm::scale(glm::translate(glm::mat4(1.0f), s.position), glm::vec3(s.size, 1.0f, s.size));
-        return glm::scale(glm::translate(glm::mat4(1.0f), s.position) * m_billboard, glm::vec3(s.size, s.size, s.size));
+        glm::mat4 m(1.0f);
+        if (facing == SpriteFacing::Ground) {
+            m[0][0] = s.size;
+            m[2][2] = s.size;
+        } else {
+            m[0] = m_billboard[0] * s.size;
+            m[1] = m_billboard[1] * s.size;
+            m[2] = m_billboard[2] * s.size;
+        }
+        m[3] = glm::vec4(s.position, 1.0f);
+        return m;
     }
     // The sprites as the rigid draws they stand for. For tools and tests.
     void ExpandSprites(std::vector<DrawItem>& out) const {

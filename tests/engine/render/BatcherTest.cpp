@@ -319,6 +319,10 @@ TEST_F(BatcherTest, SpritesAreCulledByTheirPointAndDrawnAsTheirMatrices) {
     const auto& inst = batcher.Instances();
     EXPECT_EQ(inst[batches[0].firstInstance + 1].model, expanded[4].model);
     EXPECT_EQ(inst[batches[1].firstInstance].model, expanded[0].model);
+    // Exactly the numbers of translate x rotate x scale.
+    const glm::quat turn = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
+    EXPECT_EQ(expanded[0].model, glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 20)) * glm::mat4_cast(turn), glm::vec3(2.0f)));
+    EXPECT_EQ(expanded[4].model, glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(1, -1, 10)), glm::vec3(0.8f, 1.0f, 0.8f)));
     EXPECT_EQ(inst[batches[1].firstInstance].color, glm::vec4(0.5f, 1.0f, 1.0f, 0.5f));
     EXPECT_EQ(stats.triangles, 2u * plane->TriangleCount() + quad->TriangleCount());
 }
