@@ -171,7 +171,7 @@ void Character::Orient(const Vec3& horizontalMovement, OrientFrom from) {
             math::Lerp(RotationSettings.MaxRotationSpeed, RotationSettings.MinRotationSpeed, math::Clamp01(dt * 10.0f));
         OrientMemo& memo = orientMemo_[static_cast<int>(from)];
         memo.Target(horizontalMovement);
-        t->SetRotation(memo.Turn(t->rotation(), speed * dt));
+        memo.Write(*t, memo.Turn(t->rotation(), speed * dt));
     } else if (RotationSettings.UseControlRotation()) {
         t->SetRotation(math::Euler(0.0f, _controlRotation.y, 0.0f));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/Transform.h"
 
 #include <cstring>
 
@@ -16,8 +17,15 @@ struct OrientMemo {
     engine::Quat from{1, 0, 0, 0};
     float maxDegrees = 0.0f;
     engine::Quat to{1, 0, 0, 0};      // RotateTowards(from, target, maxDegrees)
+    // The last rotation written, with the parent's world rotation it was written under and the
+    // local rotation that came out: writing it again under the same parent changes nothing.
+    engine::Quat written{1, 0, 0, 0};
+    engine::Quat parentRotation{1, 0, 0, 0};
+    engine::Quat local{1, 0, 0, 0};
+    const engine::Transform* parent = nullptr;
     bool hasTarget = false;
     bool hasTurn = false;
+    bool hasWrite = false;
 
     template <typename T>
     static bool Same(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
@@ -41,6 +49,20 @@ struct OrientMemo {
             hasTurn = true;
         }
         return to;
+    }
+
+    // t->SetRotation(q), skipped when it would write what t already holds.
+    void Write(engine::Transform& t, const engine::Quat& q) {
+        const engine::Transform* p = t.parent();
+        const engine::Quat pr = p ? p->rotation() : engine::Quat(1, 0, 0, 0);
+        if (hasWrite && p == parent && Same(q, written) && Same(pr, parentRotation) && Same(t.localRotation(), local))
+            return;
+        t.SetRotation(q);
+        written = q;
+        parentRotation = pr;
+        parent = p;
+        local = t.localRotation();
+        hasWrite = true;
     }
 };
 
