@@ -118,3 +118,29 @@ TEST_F(PhysicsTest, CannonBallHitsACapsuleTrigger) {
     EXPECT_EQ(rec->lines.size(), 0u);
     EXPECT_LT(ball->transform()->position().z, 5.0f);  // stopped by the capsule, not through it
 }
+
+// Capsules live outside Bullet's tree but for a simulating body's sake: one that enters while a
+// ball flies, or is there before it, stops the ball all the same; once no body simulates they leave
+// the tree, and a ball that comes later still meets them.
+TEST_F(PhysicsTest, SimulatedBodiesMeetCapsulesWhicheverCameFirst) {
+    Floor();
+    auto fly = [&](const char* name, float z) {
+        GameObject* ball = Ball(name, {0, 1, z});
+        ball->GetComponent<Rigidbody>()->useGravity = false;
+        ball->GetComponent<Rigidbody>()->SetVelocity({0, 0, 10});
+        return ball;
+    };
+    GameObject* first = fly("First", 0);
+    Step();
+    Capsule("Late", {0, 0.1f, 5});  // enters while the ball simulates
+    Step(30);
+    EXPECT_LT(first->transform()->position().z, 5.0f);
+    Destroy(first);
+    Step();
+    ASSERT_EQ(world->rigidbodyCount(), 0);
+    Capsule("Early", {0, 0.1f, 20});
+    Step();
+    GameObject* second = fly("Second", 15);  // the capsule at z = 20 was there before it
+    Step(30);
+    EXPECT_LT(second->transform()->position().z, 20.0f);
+}
