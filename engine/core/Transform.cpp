@@ -131,7 +131,19 @@ const Mat4& Transform::localToWorldMatrix() const {
     return world_;
 }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+    // A crowd's members all ask their group's inverse as the physics writes them back: keep the
+    // last one with the exact matrix it came from.
+    struct Last {
+        Mat4 world{1.0f};
+        Mat4 inverse{1.0f};
+        bool set = false;
+    };
+    static Last last;
+    const Mat4& world = localToWorldMatrix();
+    if (!last.set || !SameBits(world, last.world)) last = {world, glm::inverse(world), true};
+    return last.inverse;
+}
 
 void Transform::SetPosition(const Vec3& p) {
     if (parent_) SetLocalPosition(parent_->InverseTransformPoint(p));

@@ -120,3 +120,30 @@ TEST_F(EngineTest, CachedWorldValuesFollowEveryChangeAboveThem) {
     tc->SetParent(nullptr, false);
     ExpectNear(tc->position(), {0, 1, 0}, 1e-5f, "no parent");
 }
+
+TEST_F(EngineTest, InversesOfSeveralParentsAskedInTurnStayEachTheirOwn) {
+    // Children of two groups placed in turn, and a group moved between two placements: each write
+    // must go through its own parent's current inverse, exactly as worked out afresh.
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    a->transform()->SetPosition({3, 0, 1});
+    b->transform()->SetPosition({-2, 1, 5});
+    b->transform()->SetEulerAngles({0, 90, 0});
+    Transform* ca = GameObject::Create("a child", a->transform())->transform();
+    Transform* cb = GameObject::Create("b child", b->transform())->transform();
+    const auto place = [](Transform* t, const Vec3& world) {
+        t->SetPosition(world);
+        const Vec3 expected = Vec3(glm::inverse(t->parent()->localToWorldMatrix()) * Vec4(world, 1.0f));
+        EXPECT_EQ(t->localPosition(), expected) << t->name();
+        ExpectNear(t->position(), world, 1e-5f, "world position");
+    };
+    for (int i = 0; i < 3; ++i) {
+        place(ca, {1.0f + static_cast<float>(i), 0, 2});
+        place(cb, {0, 0, 1.0f + static_cast<float>(i)});
+    }
+    a->transform()->SetPosition({-7, 2, 0});
+    place(ca, {1, 1, 1});
+    a->transform()->SetEulerAngles({0, 45, 0});
+    place(ca, {1, 1, 1});
+    place(cb, {1, 1, 1});
+}
