@@ -11,6 +11,9 @@
 #include <EGL/eglext.h>
 #endif
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
@@ -216,9 +219,29 @@ std::unique_ptr<GLContext> CreateEglGLContext(const RendererSettings&, std::stri
 
 #endif
 
+namespace {
+// Takes one more reference on every shared library now loaded, so ending the display and SDL's
+// video does not unload the driver: unloading gains nothing this late, and the leak checker could
+// then no longer name the driver's own allocations, which its suppressions list by library.
+void KeepLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
+            return 0;
+        },
+        nullptr);
+}
+} // namespace
+
 void ReleaseGraphics() {
     SharedGraphics& g = Shared();
     if (g.liveContexts > 0) return;
+    bool held = g.sdlVideo;
+#ifdef ROOKMARCH_HAVE_EGL
+    held = held || g.eglDisplay != EGL_NO_DISPLAY;
+#endif
+    if (held) KeepLoadedLibraries();
 #ifdef ROOKMARCH_HAVE_EGL
     if (g.eglDisplay != EGL_NO_DISPLAY) {
         // Terminating joins the software driver's threads; releasing the thread drops the last
