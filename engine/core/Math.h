@@ -7,6 +7,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include <cstring>
+
 namespace engine {
 
 using Vec2 = glm::vec2;
@@ -72,6 +74,12 @@ Vec3 ClampMagnitude(const Vec3& v, float maxLength);
 Vec3 ProjectOnPlane(const Vec3& v, const Vec3& normal);
 bool IsFinite(const Vec3& v);
 bool IsFinite(const Quat& q);
+
+// Bit for bit: what a memo of exact inputs compares (-0 and 0 differ, a NaN equals itself).
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // translate(p) * rotate(q) * scale(s), built directly: the same numbers as the three products.
 inline Mat4 TRS(const Vec3& p, const Quat& q, const Vec3& s) {

@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -88,14 +87,9 @@ void Transform::UpdateWorld() const {
     }
 }
 
-namespace {
-// Bit for bit: a value written again as it is changes nothing, and marks nothing changed (a
-// standing or straight-running crowd rewrites its facing every frame). -0 and 0 differ here.
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-}  // namespace
+// A value written again bit for bit changes nothing and marks nothing changed (a standing or
+// straight-running crowd rewrites its facing every frame).
+using math::SameBits;
 
 void Transform::SetLocalPosition(const Vec3& p) {
     if (SameBits(p, localPosition_)) return;

@@ -35,7 +35,7 @@ bool Same(const std::vector<BodyPiece>& a, const std::vector<BodyPiece>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].mesh != b[i].mesh || a[i].bone != b[i].bone || a[i].material != b[i].material ||
-            std::memcmp(&a[i].offset, &b[i].offset, sizeof(Mat4)) != 0)
+            !math::SameBits(a[i].offset, b[i].offset))
             return false;
     }
     return true;

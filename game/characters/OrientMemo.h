@@ -3,8 +3,6 @@
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
 
-#include <cstring>
-
 namespace Stridewell {
 
 // The last turn a motor worked out at one call site, kept with what it was worked out from. A
@@ -27,11 +25,8 @@ struct OrientMemo {
     bool hasTurn = false;
     bool hasWrite = false;
 
-    template <typename T>
-    static bool Same(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
-
     const engine::Quat& Target(const engine::Vec3& m) {
-        if (!hasTarget || !Same(m, movement)) {
+        if (!hasTarget || !engine::math::SameBits(m, movement)) {
             movement = m;
             target = engine::math::LookRotation(m, engine::math::kUp);
             hasTarget = true;
@@ -42,7 +37,7 @@ struct OrientMemo {
 
     // Towards Target(...) last asked for.
     const engine::Quat& Turn(const engine::Quat& f, float degrees) {
-        if (!hasTurn || !Same(f, from) || !Same(degrees, maxDegrees)) {
+        if (!hasTurn || !engine::math::SameBits(f, from) || !engine::math::SameBits(degrees, maxDegrees)) {
             from = f;
             maxDegrees = degrees;
             to = engine::math::RotateTowards(f, target, degrees);
@@ -55,7 +50,8 @@ struct OrientMemo {
     void Write(engine::Transform& t, const engine::Quat& q) {
         const engine::Transform* p = t.parent();
         const engine::Quat pr = p ? p->rotation() : engine::Quat(1, 0, 0, 0);
-        if (hasWrite && p == parent && Same(q, written) && Same(pr, parentRotation) && Same(t.localRotation(), local))
+        if (hasWrite && p == parent && engine::math::SameBits(q, written) &&
+            engine::math::SameBits(pr, parentRotation) && engine::math::SameBits(t.localRotation(), local))
             return;
         t.SetRotation(q);
         written = q;

@@ -20,7 +20,6 @@
 #include "game/effects/EffectManager.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Stridewell {
 
@@ -184,7 +183,7 @@ Vec3 PlayerController::GetMovementInput() const {
         bool set = false;
     };
     static Last last;
-    if (!last.set || std::memcmp(&last.yaw, &yaw, sizeof yaw) != 0 || std::memcmp(&last.m, &m, sizeof m) != 0) {
+    if (!last.set || !math::SameBits(last.yaw, yaw) || !math::SameBits(last.m, m)) {
         const engine::Quat q = math::AngleAxis(yaw, math::kUp);
         last = {yaw, m, math::ClampMagnitude(q * math::kForward * m.y + q * math::kRight * m.x, 1.0f), true};
     }
