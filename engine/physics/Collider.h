@@ -30,6 +30,8 @@ public:
     bool isTrigger = false;
     Vec3 center{0.0f};  // shape centre in the object's local space
 
+    ~Collider() override;
+
     // The Rigidbody on this object or the nearest parent, or null.
     Rigidbody* attachedRigidbody() const;
 
@@ -46,6 +48,8 @@ public:
 private:
     friend class PhysicsWorld;
     PhysicsBody* body_ = nullptr;  // owned by the world
+    // While disabled: its body, kept by the world for when it comes back.
+    PhysicsBody* parked_ = nullptr;
 };
 
 }  // namespace engine

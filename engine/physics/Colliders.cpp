@@ -41,7 +41,13 @@ void Collider::OnDisable() {
 }
 
 void Collider::OnDestroy() {
-    if (PhysicsWorld* w = PhysicsWorld::Installed(); w && body_) w->Remove(this);
+    PhysicsWorld* w = PhysicsWorld::Installed();
+    if (w && body_) w->Remove(this);
+    if (w && parked_) w->Forget(this);
+}
+
+Collider::~Collider() {
+    if (PhysicsWorld* w = PhysicsWorld::Installed(); w && parked_) w->Forget(this);
 }
 
 ColliderShape BoxCollider::LocalShape() const {

@@ -35,6 +35,49 @@ void RemoveGuest(PhysicsWorldImpl& impl, PhysicsBody& b) {
     b.guest = false;
 }
 
+// What a parked body brings back: its shape and Bullet object, to be used again as new ones.
+struct KeptParts {
+    std::unique_ptr<btCollisionShape> shape;
+    ShapeDesc shapeDesc;
+    std::unique_ptr<btRigidBody> object;
+};
+
+std::unique_ptr<PhysicsBody> TakeParked(PhysicsWorldImpl& impl, PhysicsBody& b) {
+    const size_t slot = static_cast<size_t>(b.parkedSlot);
+    std::unique_ptr<PhysicsBody> body = std::move(impl.parked[slot]);
+    if (slot + 1 != impl.parked.size()) {
+        impl.parked[slot] = std::move(impl.parked.back());
+        impl.parked[slot]->parkedSlot = static_cast<int32_t>(slot);
+    }
+    impl.parked.pop_back();
+    return body;
+}
+
+// Takes a body out of the parked ones, emptied to a new body's state; its Bullet parts go to kept.
+std::unique_ptr<PhysicsBody> Unpark(PhysicsWorldImpl& impl, PhysicsBody& b, KeptParts& kept) {
+    std::unique_ptr<PhysicsBody> body = TakeParked(impl, b);
+    kept.shape = std::move(body->shape);
+    kept.shapeDesc = body->shapeDesc;
+    kept.object = std::move(body->object);
+    *body = PhysicsBody{};
+    return body;
+}
+
+// A shape depends on its description only: the kept one serves when that is unchanged.
+std::unique_ptr<btCollisionShape> ShapeOf(const ShapeDesc& desc, KeptParts& kept) {
+    if (kept.shape && kept.shapeDesc == desc) return std::move(kept.shape);
+    return MakeShape(desc);
+}
+
+// A Bullet body as constructed afresh; a kept one is rebuilt in its own memory, so it has not a
+// field of its past (velocities, sleep timer, cached contact data, world index).
+std::unique_ptr<btRigidBody> ObjectOf(const btRigidBody::btRigidBodyConstructionInfo& info, KeptParts& kept) {
+    if (!kept.object) return std::make_unique<btRigidBody>(info);
+    btRigidBody* o = kept.object.release();
+    o->~btRigidBody();
+    return std::unique_ptr<btRigidBody>(new (o) btRigidBody(info));
+}
+
 }  // namespace
 
 void AddToBullet(PhysicsWorldImpl& impl, PhysicsBody& b) {
@@ -149,7 +192,14 @@ void PhysicsWorld::Add(Collider* c) {
                    Describe(*c), p.x, p.y, p.z);
         return;
     }
-    auto body = std::make_unique<PhysicsBody>();
+    KeptParts kept;
+    std::unique_ptr<PhysicsBody> body;
+    if (PhysicsBody* parked = c->parked_) {
+        c->parked_ = nullptr;
+        body = Unpark(impl, *parked, kept);
+    } else {
+        body = std::make_unique<PhysicsBody>();
+    }
     PhysicsBody& b = *body;
     b.collider = c;
     b.controller = dynamic_cast<CharacterController*>(c);
@@ -163,9 +213,9 @@ void PhysicsWorld::Add(Collider* c) {
     b.serial = impl.nextSerial++;
     b.layer = go->layer();
     b.shapeDesc = desc;
-    b.shape = MakeShape(desc);
+    b.shape = ShapeOf(desc, kept);
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, b.shape.get(), btVector3(0, 0, 0));
-    b.object = std::make_unique<btRigidBody>(info);
+    b.object = ObjectOf(info, kept);
     b.object->setUserPointer(&b);
     b.object->setWorldTransform(ShapeTransform(b, p, q, s, c->center));
     b.object->setInterpolationWorldTransform(b.object->getWorldTransform());
@@ -199,8 +249,21 @@ void PhysicsWorld::Remove(Collider* c) {
     RemoveFromBullet(impl, *b);
     c->body_ = nullptr;
     auto it = std::find_if(impl.bodies.begin(), impl.bodies.end(), [b](const auto& u) { return u.get() == b; });
-    if (it != impl.bodies.end()) impl.bodies.erase(it);
+    if (it != impl.bodies.end()) {
+        // Kept for the collider's return: a pooled object comes back without allocating.
+        b->parkedSlot = static_cast<int32_t>(impl.parked.size());
+        impl.parked.push_back(std::move(*it));
+        impl.bodies.erase(it);
+        c->parked_ = b;
+    }
     if (rb && rb->isActiveAndEnabled()) Add(rb);
+}
+
+void PhysicsWorld::Forget(Collider* c) {
+    PhysicsBody* b = c->parked_;
+    if (!b) return;
+    c->parked_ = nullptr;
+    TakeParked(*impl_, *b);  // and dropped
 }
 
 void PhysicsWorld::Add(Rigidbody* rb) {

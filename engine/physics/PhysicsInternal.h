@@ -90,6 +90,8 @@ struct PhysicsBody {
     // In the world (between AddToBullet and RemoveFromBullet). A crowd body is kept out of Bullet's
     // tree; a solid one is a guest there only while some body simulates and may bump into it.
     bool entered = false, guest = false;
+    // Place in the world's parked bodies while its collider is disabled, or -1.
+    int32_t parkedSlot = -1;
 
 
     // A sphere or a capsule whose axis is world Y: handled by closed-form tests.

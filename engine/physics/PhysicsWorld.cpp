@@ -56,6 +56,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(const PhysicsSettings& s) : settings(s), disp
     gravity = Physics::gravity;
     world->setGravity(ToBt(gravity));
     bodies.reserve(1024);
+    parked.reserve(64);
     previous.reserve(256);
     current.reserve(256);
     carriedOverlaps.reserve(64);
@@ -115,6 +116,7 @@ PhysicsWorld::~PhysicsWorld() {
         if (b->collider) b->collider->body_ = nullptr;
         if (b->rigidbody) b->rigidbody->body_ = nullptr;
     }
+    for (auto& b : impl_->parked) b->collider->parked_ = nullptr;
 }
 
 PhysicsWorld& PhysicsWorld::Install(const PhysicsSettings& settings) {

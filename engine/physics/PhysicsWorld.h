@@ -29,7 +29,8 @@ class PhysicsWorldImpl;
 // trigger's object gets the other collider, the other's object gets the trigger). Colliders on the same body (same
 // object, or under the same Rigidbody / CharacterController) never trigger each other. A collider that
 // leaves the world (disabled, deactivated, destroyed) ends its overlaps silently: no exit is sent to
-// either side, and it gets a fresh enter if it comes back inside.
+// either side, and it gets a fresh enter if it comes back inside. A disabled collider's body is kept
+// aside (parked) and re-enters as a fresh one would, without allocating: pooled objects come back free.
 class PhysicsWorld final : public EngineSystem {
 public:
     explicit PhysicsWorld(const PhysicsSettings& settings = {});
@@ -77,6 +78,8 @@ private:
     friend class Rigidbody;
     void Add(Collider* c);
     void Remove(Collider* c);
+    // Frees the body a disabled collider keeps for its return (it is being destroyed).
+    void Forget(Collider* c);
     void Add(Rigidbody* rb);
     void Remove(Rigidbody* rb);
     CollisionFlags Move(CharacterController& cc, const Vec3& motion);

@@ -103,6 +103,8 @@ public:
     Vec3 gravity{0.0f};
 
     std::vector<std::unique_ptr<PhysicsBody>> bodies;  // in order of entering the world
+    // Bodies of disabled colliders, Bullet parts and all, for when they come back (in no order).
+    std::vector<std::unique_ptr<PhysicsBody>> parked;
     BodyGrid grid;                                       // every other body with a collider
     // The capsules and the solid colliders they carry; the triggers they carry (a fighter's join
     // volume, wider than its capsule) apart, so that a move reads only what may block it.
