@@ -65,10 +65,39 @@ float DistanceBox(const Vec3& p, float h, float r, const Vec3& e, Vec3& normal, 
     return -depth[k] - r;
 }
 
-bool SweepBox(const Vec3& p, const Vec3& dir, float length, const Vec3& e, float h, float r, float& t,
-              Vec3& normal) {
+namespace {
+
+// Whether the path from p along dir for length stays farther from the bounds of the upright capsule
+// (c, h, r) than a hit SweepPoint reports can lie: such a hit is a point of the path within r + e of the
+// capsule's segment, e below 12u s^2 / r where the path meets the capsule at a tangent (u = 2^-24, s the
+// size of the numbers involved) and far smaller elsewhere; the margin is over ten times that.
+bool PathMisses(const Vec3& p, const Vec3& dir, float length, const Vec3& c, float h, float r) {
+    if (!(r > 0.0f)) return false;
+    const float s = 1.0f + std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}) + length + h + r;
+    const float margin = 1e-4f * s + 2e-5f * s * s / r;
+    const Vec3 q = p + dir * length;
+    const Vec3 lo = glm::min(p, q), hi = glm::max(p, q);
+    const Vec3 reach{r, h + r, r};
+    for (int i = 0; i < 3; ++i)
+        if (lo[i] > c[i] + reach[i] + margin || hi[i] < c[i] - reach[i] - margin) return true;
+    return false;
+}
+
+// Early: skip what cannot change the result (the inside test of a point clear of the box, the
+// rounded edges the path cannot reach).
+template <bool Early>
+bool SweepBoxImpl(const Vec3& p, const Vec3& dir, float length, const Vec3& e, float h, float r, float& t,
+                  Vec3& normal) {
+    // Clear of the grown box along one axis by r or more: DistanceBox's length is at least that
+    // axis' gap (sqrt(x * x) == x and sums of squares only grow), so it reports no overlap.
+    bool clear = false;
+    if constexpr (Early) {
+        const Vec3 big{e.x, e.y + h, e.z};
+        const Vec3 gap = glm::abs(p) - big;
+        clear = r > 1e-10f && (gap.x >= r || gap.y >= r || gap.z >= r);
+    }
     Vec3 n, onBox;
-    if (DistanceBox(p, h, r, e, n, onBox) < 0.0f) {
+    if (!clear && DistanceBox(p, h, r, e, n, onBox) < 0.0f) {
         if (glm::dot(dir, n) >= 0.0f) return false;
         t = 0.0f;
         normal = n;
@@ -119,7 +148,13 @@ bool SweepBox(const Vec3& p, const Vec3& dir, float length, const Vec3& e, float
                 c[j] = s2 * innerS[j];
                 float te;
                 Vec3 ne;
-                if (SweepPoint(ps, ds, std::min(length, best), c, innerS[1], r, te, ne) && te < best) {
+                const float reach = std::min(length, best);
+                bool hit;
+                if constexpr (Early)
+                    hit = !PathMisses(ps, ds, reach, c, innerS[1], r) && SweepPoint(ps, ds, reach, c, innerS[1], r, te, ne);
+                else
+                    hit = SweepPointFull(ps, ds, reach, c, innerS[1], r, te, ne);
+                if (hit && te < best) {
                     best = te;
                     normal = SwapY(ne, k);
                 }
@@ -128,6 +163,18 @@ bool SweepBox(const Vec3& p, const Vec3& dir, float length, const Vec3& e, float
     if (best > length) return false;
     t = best;
     return true;
+}
+
+}  // namespace
+
+bool SweepBox(const Vec3& p, const Vec3& dir, float length, const Vec3& e, float h, float r, float& t,
+              Vec3& normal) {
+    return SweepBoxImpl<true>(p, dir, length, e, h, r, t, normal);
+}
+
+bool SweepBoxFull(const Vec3& p, const Vec3& dir, float length, const Vec3& e, float h, float r, float& t,
+                  Vec3& normal) {
+    return SweepBoxImpl<false>(p, dir, length, e, h, r, t, normal);
 }
 
 }  // namespace engine::capsule

@@ -11,12 +11,9 @@
 
 namespace engine::capsule {
 
-// A point moving from p along unit dir for up to length against an upright capsule.
-// On a hit, t is the distance travelled and normal the surface normal there (pointing back at the mover).
-// A point that starts inside only hits if it moves deeper (t = 0, normal out of the capsule).
-// Inline: a capsule's move runs it against each neighbour several times.
-inline bool SweepPoint(const Vec3& p, const Vec3& dir, float length, const Vec3& c, float h, float r, float& t,
-                       Vec3& normal) {
+// SweepPoint without its early-out: the reference the early-out is tested against.
+inline bool SweepPointFull(const Vec3& p, const Vec3& dir, float length, const Vec3& c, float h, float r, float& t,
+                           Vec3& normal) {
     const float y = math::Clamp(p.y, c.y - h, c.y + h);
     const Vec3 d{p.x - c.x, p.y - y, p.z - c.z};
     const float dist2 = glm::dot(d, d);
@@ -70,6 +67,29 @@ inline bool SweepPoint(const Vec3& p, const Vec3& dir, float length, const Vec3&
     return true;
 }
 
+// Whether a move straight up or down from p surely misses the upright capsule: p is off its axis by more
+// than r, beyond what rounding can cover. Such a sweep tests only the two caps, whose computed
+// discriminant is oy^2 - (dx^2 + oy^2 + dz^2 - r^2), oy the height over a cap; its rounding error stays
+// below 4u (dx^2 + dz^2 + oy^2 + r^2) (u = 2^-24), and 1e-5 is 40 times that. Sums of squares are
+// monotone under rounding, so p is not inside either.
+inline bool VerticalMiss(const Vec3& p, const Vec3& dir, const Vec3& c, float h, float r) {
+    if (dir.x != 0.0f || dir.z != 0.0f) return false;
+    const float dx = p.x - c.x, dz = p.z - c.z;
+    const float across = dx * dx + dz * dz, reach = r * r;
+    const float oy = std::fabs(p.y) + std::fabs(c.y) + std::fabs(h);  // bounds each cap's height
+    return std::fabs(dir.y) <= 1.0f && across > reach + 1e-5f * (across + reach + oy * oy);
+}
+
+// A point moving from p along unit dir for up to length against an upright capsule.
+// On a hit, t is the distance travelled and normal the surface normal there (pointing back at the mover).
+// A point that starts inside only hits if it moves deeper (t = 0, normal out of the capsule).
+// Inline: a capsule's move runs it against each neighbour several times.
+inline bool SweepPoint(const Vec3& p, const Vec3& dir, float length, const Vec3& c, float h, float r, float& t,
+                       Vec3& normal) {
+    if (VerticalMiss(p, dir, c, h, r)) return false;
+    return SweepPointFull(p, dir, length, c, h, r, t, normal);
+}
+
 // Signed distance between two upright capsules (a sphere has halfSegment 0), with the normal from b to a
 // and the closest point on b's surface.
 float Distance(const Vec3& ca, float ha, float ra, const Vec3& cb, float hb, float rb, Vec3& normal, Vec3& pointOnB);
@@ -83,6 +103,9 @@ namespace engine::capsule {
 // by the capsule (halfSegment on Y, radius all round).
 bool SweepBox(const Vec3& p, const Vec3& dir, float length, const Vec3& halfExtents, float halfSegment, float radius,
               float& t, Vec3& normal);
+// SweepBox without its early-outs: the reference they are tested against.
+bool SweepBoxFull(const Vec3& p, const Vec3& dir, float length, const Vec3& halfExtents, float halfSegment,
+                  float radius, float& t, Vec3& normal);
 float DistanceBox(const Vec3& p, float halfSegment, float radius, const Vec3& halfExtents, Vec3& normal,
                   Vec3& pointOnBox);
 

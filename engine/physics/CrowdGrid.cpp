@@ -48,11 +48,11 @@ bool Meets(const PhysicsBody& b, const btVector3& mn, const btVector3& mx) {
 
 }  // namespace
 
-int CrowdGrid::CellX(float x) const {
+inline int CrowdGrid::CellX(float x) const {
     return static_cast<int>(std::clamp(std::floor((Tame(x) - originX_) / cellSize_), -1.0f, float(nx_)));
 }
 
-int CrowdGrid::CellZ(float z) const {
+inline int CrowdGrid::CellZ(float z) const {
     return static_cast<int>(std::clamp(std::floor((Tame(z) - originZ_) / cellSize_), -1.0f, float(nz_)));
 }
 
