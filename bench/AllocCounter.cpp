@@ -1,5 +1,7 @@
 #include "bench/AllocCounter.h"
 
+#include "engine/physics/BulletMemory.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -38,7 +40,9 @@ void* AllocateAlignedOrThrow(std::size_t size, std::align_val_t align) {
 
 namespace bench {
 
-std::uint64_t AllocCount() { return g_allocations.load(std::memory_order_relaxed); }
+std::uint64_t AllocCount() {
+    return g_allocations.load(std::memory_order_relaxed) + engine::phys::BulletMemory().heapAllocations;
+}
 
 void ReportAllocsPerIteration(benchmark::State& state, std::uint64_t countBefore, std::string_view name) {
     const double allocations = static_cast<double>(AllocCount() - countBefore);

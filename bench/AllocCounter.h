@@ -10,7 +10,8 @@
 // counted, from any thread.
 namespace bench {
 
-// Allocations made through operator new since the process started.
+// Allocations made through operator new since the process started, and the blocks Bullet took
+// from the C heap (it allocates through its own functions, engine/physics/BulletMemory.h).
 std::uint64_t AllocCount();
 
 // Sets `name` on the benchmark to the allocations per iteration since `countBefore`.

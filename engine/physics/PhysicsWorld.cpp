@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/CapsuleMath.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -106,7 +107,7 @@ bool PhysicsWorldImpl::Distance(const PhysicsBody& a, const PhysicsBody& b, Cont
 // ---- the system --------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
-    : settings_(settings), impl_(std::make_unique<PhysicsWorldImpl>(settings)) {
+    : settings_(settings), impl_((InstallBulletMemory(), std::make_unique<PhysicsWorldImpl>(settings))) {
     ResetLayerMatrix();
 }
 
