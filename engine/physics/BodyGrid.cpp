@@ -7,6 +7,12 @@
 
 namespace engine {
 
+namespace {
+
+bool BySerial(const PhysicsBody* a, const PhysicsBody* b) { return a->serial < b->serial; }
+
+}  // namespace
+
 BodyGrid::BodyGrid() : buckets_(kBucketCount) { chunks_.reserve(1024); }
 
 int BodyGrid::Cell(float v) {
@@ -74,6 +80,7 @@ void BodyGrid::Update(PhysicsBody& b, const btVector3& mn, const btVector3& mx) 
     const int x0 = Cell(mn.x()), z0 = Cell(mn.z()), x1 = Cell(mx.x()), z1 = Cell(mx.z());
     if (b.inGrid && x0 == b.gridX0 && z0 == b.gridZ0 && x1 == b.gridX1 && z1 == b.gridZ1) return;
     if (b.inGrid) Erase(b);
+    else members_.insert(std::upper_bound(members_.begin(), members_.end(), &b, BySerial), &b);
     b.gridX0 = x0;
     b.gridZ0 = z0;
     b.gridX1 = x1;
@@ -82,7 +89,9 @@ void BodyGrid::Update(PhysicsBody& b, const btVector3& mn, const btVector3& mx) 
 }
 
 void BodyGrid::Remove(PhysicsBody& b) {
-    if (b.inGrid) Erase(b);
+    if (!b.inGrid) return;
+    Erase(b);
+    members_.erase(std::lower_bound(members_.begin(), members_.end(), &b, BySerial));
 }
 
 void BodyGrid::Insert(PhysicsBody& b) {

@@ -28,6 +28,9 @@ public:
     enum class Want { All, Solids, Triggers };
     // Bodies whose bounds meet [mn, mx], each once, appended to out.
     void Query(const btVector3& mn, const btVector3& mx, std::vector<PhysicsBody*>& out, Want want = Want::All);
+    // Every body in the grid, by serial (order of entering the world): the trigger pass walks the
+    // few statics and triggers here instead of every body of the world.
+    const std::vector<PhysicsBody*>& members() const { return members_; }
 
 private:
     // A bucket is a list of chunks of body pointers, the chunks drawn from one pool: a crowd moving
@@ -55,6 +58,7 @@ private:
     std::vector<Chunk> chunks_;
     int32_t free_ = -1;
     std::vector<PhysicsBody*> large_;
+    std::vector<PhysicsBody*> members_;
     uint32_t stamp_ = 0;
 };
 

@@ -108,7 +108,8 @@ void CrowdGrid::Rebuild() {
         x1 = std::max(x1, x);
         z0 = std::min(z0, z);
         z1 = std::max(z1, z);
-        maxReach_ = std::max(maxReach_, std::isfinite(Reach(*b)) ? Reach(*b) : 0.0f);
+        const float reach = Reach(*b);
+        maxReach_ = std::max(maxReach_, std::isfinite(reach) ? reach : 0.0f);
     }
     cellSize_ = kCellSize;
     for (;;) {

@@ -5,6 +5,7 @@
 #include "engine/core/CallbackScope.h"
 #include "engine/physics/CapsuleMath.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/MoveCandidate.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -109,35 +110,54 @@ void PhysicsWorld::UpdateTriggers() {
         if (impl.Distance(*trigger, *other, r) && r.distance < 0.0f)
             into.push_back({trigger->serial, other->serial, trigger, other});
     };
-    // Each trigger asks the grids for the solids its bounds touch, then tests the shapes exactly.
-    // Bodies are listed by serial, so sorting each trigger's own overlaps sorts them all.
-    for (size_t t = 0; t < impl.bodies.size(); ++t) {
-        PhysicsBody* trigger = impl.bodies[t].get();
-        if (!trigger->trigger || !trigger->collider) continue;
+    // The triggers capsules carry (a fighter's join volume) ask only for the crowd's solids, and
+    // read them from the copies beside the grid's cells: a thousand volumes visit no neighbour
+    // they do not touch. Upright against upright is the distance Distance works out, read from
+    // the copies; any other pair asks Distance itself.
+    for (PhysicsBody* trigger : impl.crowdTriggers.members()) {
+        if (!trigger->collider) continue;
         const size_t first = impl.current.size();
-        impl.queryScratch.clear();
-        // A trigger a capsule carries asks only for the crowd's capsules: the grid's solids are
-        // few and ask for it below, rather than a thousand join volumes each asking the grid.
-        if (trigger->crowdBound) impl.crowd.Query(trigger->aabbMin, trigger->aabbMax, impl.queryScratch);
-        else impl.QueryBounds(trigger->aabbMin, trigger->aabbMax, impl.queryScratch, BodyGrid::Want::Solids);
-        for (PhysicsBody* other : impl.queryScratch) test(trigger, other, impl.current);
+        impl.moveCandidates.clear();
+        impl.crowd.QueryMove(trigger->aabbMin, trigger->aabbMax, impl, *trigger, impl.moveCandidates);
+        const bool upright = trigger->Upright();
+        for (const MoveCandidate& c : impl.moveCandidates) {
+            bool inside;
+            if (upright && c.form == MoveCandidate::Form::Upright) {
+                Vec3 n, on;
+                inside = capsule::Distance(trigger->position, trigger->shapeDesc.halfSegment, trigger->shapeDesc.radius,
+                                           c.position, c.halfSegment, c.radius, n, on) < 0.0f;
+            } else {
+                ContactResult r;
+                inside = impl.Distance(*trigger, *c.body, r) && r.distance < 0.0f;
+            }
+            if (inside) impl.current.push_back({trigger->serial, c.body->serial, trigger, c.body});
+        }
         std::sort(impl.current.begin() + static_cast<std::ptrdiff_t>(first), impl.current.end());
     }
-    // The grid's solids against the triggers capsules carry.
-    impl.carriedOverlaps.clear();
-    for (size_t s = 0; s < impl.bodies.size(); ++s) {
-        PhysicsBody* solid = impl.bodies[s].get();
-        if (!solid->inGrid || solid->trigger) continue;
-        impl.queryScratch.clear();
-        impl.crowdTriggers.Query(solid->aabbMin, solid->aabbMax, impl.queryScratch);
-        for (PhysicsBody* trigger : impl.queryScratch) test(trigger, solid, impl.carriedOverlaps);
-    }
+    // The crowd grid keeps its members in order of entering it, which is their serials' order
+    // unless one left and came back.
     if (!std::is_sorted(impl.current.begin(), impl.current.end())) std::sort(impl.current.begin(), impl.current.end());
-    if (!impl.carriedOverlaps.empty()) {
-        std::sort(impl.carriedOverlaps.begin(), impl.carriedOverlaps.end());
+    // The grid's triggers, by serial, against every solid their bounds touch; and the grid's solids
+    // against the triggers capsules carry.
+    impl.gridOverlaps.clear();
+    impl.carriedOverlaps.clear();
+    for (PhysicsBody* body : impl.grid.members()) {
+        impl.queryScratch.clear();
+        if (body->trigger) {
+            const size_t first = impl.gridOverlaps.size();
+            impl.QueryBounds(body->aabbMin, body->aabbMax, impl.queryScratch, BodyGrid::Want::Solids);
+            for (PhysicsBody* other : impl.queryScratch) test(body, other, impl.gridOverlaps);
+            std::sort(impl.gridOverlaps.begin() + static_cast<std::ptrdiff_t>(first), impl.gridOverlaps.end());
+        } else {
+            impl.crowdTriggers.Query(body->aabbMin, body->aabbMax, impl.queryScratch);
+            for (PhysicsBody* trigger : impl.queryScratch) test(trigger, body, impl.carriedOverlaps);
+        }
+    }
+    std::sort(impl.carriedOverlaps.begin(), impl.carriedOverlaps.end());
+    for (std::vector<TriggerOverlap>* more : {&impl.gridOverlaps, &impl.carriedOverlaps}) {
+        if (more->empty()) continue;
         impl.merged.clear();
-        std::merge(impl.current.begin(), impl.current.end(), impl.carriedOverlaps.begin(), impl.carriedOverlaps.end(),
-                   std::back_inserter(impl.merged));
+        std::merge(impl.current.begin(), impl.current.end(), more->begin(), more->end(), std::back_inserter(impl.merged));
         impl.current.swap(impl.merged);
     }
     SweepFastBodies();

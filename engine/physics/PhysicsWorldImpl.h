@@ -114,7 +114,7 @@ public:
     int simulatedCount = 0;
 
     std::vector<TriggerOverlap> previous, current;
-    std::vector<TriggerOverlap> carriedOverlaps, merged;  // scratch of the trigger pass
+    std::vector<TriggerOverlap> gridOverlaps, carriedOverlaps, merged;  // scratch of the trigger pass
     std::vector<TriggerOverlap> crossed;  // passed through during the step, outside at both ends
     // The crossings of the pass before: a body that ended that pass still touching a trigger it
     // crossed starts this one touching it, and that is the same crossing, not a second.

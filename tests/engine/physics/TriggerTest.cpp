@@ -310,3 +310,71 @@ TEST_F(PhysicsTest, CarriedTriggerEventsComeInOrderOfEnteringTheWorld) {
     EXPECT_EQ(sent, (std::vector<std::string>{"-M1Join>WallA", "-M1Join>Idle", "-M2Join>WallA"}));
     gSent = nullptr;
 }
+
+// The order of events is the order bodies entered the world, trigger first, then the other side,
+// with a step's exits and enters interleaved in that order: whether the trigger is carried or
+// static, whether it rejoined its grid since (a carried solid turned into a trigger), and whatever
+// joined, left or changed its layer in that step.
+TEST_F(PhysicsTest, TriggerEventsKeepTheOrderOfEnteringTheWorldThroughChangesInAStep) {
+    std::vector<std::string> sent;
+    gSent = &sent;
+    Floor();
+    GameObject* pad = Box("Pad", {-20, 1, 0}, {2, 1.5f, 2}, "Default", true);
+    pad->AddComponent<SentLog>();
+    auto member = [&](const std::string& name, const Vec3& feet, bool trigger) {
+        CharacterController* cc = Capsule(name, feet);
+        GameObject* join = GameObject::Create(name + "Join", cc->transform());
+        join->transform()->SetLocalPosition({0, 1, 0});
+        auto* volume = join->AddComponent<SphereCollider>();
+        volume->radius = 0.9f;  // clear of the floor
+        volume->isTrigger = trigger;
+        volume->SetEnabled(false);
+        volume->SetEnabled(true);
+        join->AddComponent<SentLog>();
+        return std::pair{cc, volume};
+    };
+    auto [m1, v1] = member("M1", {-30, 0, 0}, true);
+    auto [m2, v2] = member("M2", {-40, 0, 0}, false);  // carries a solid, for now
+    auto [m3, v3] = member("M3", {-50, 0, 0}, true);
+    CharacterController* idle = Capsule("Idle", {-60, 0, 0});
+    Step();
+    v2->isTrigger = true;  // leaves the crowd's solids and joins its triggers, last
+    Step();
+    ASSERT_TRUE(sent.empty()) << sent.front();
+
+    pad->transform()->SetPosition({0, 1, 0});
+    m1->transform()->SetPosition({0, 0, 0.4f});
+    m2->transform()->SetPosition({0, 0, -0.4f});
+    m3->transform()->SetPosition({0.4f, 0, 0});
+    idle->transform()->SetPosition({-0.4f, 0, 0});
+    Step();
+    EXPECT_EQ(sent, (std::vector<std::string>{"+Pad>M1", "+Pad>M2", "+Pad>M3", "+Pad>Idle",           //
+                                              "+M1Join>M2", "+M1Join>M3", "+M1Join>Idle",             //
+                                              "+M2Join>M1", "+M2Join>M3", "+M2Join>Idle",             //
+                                              "+M3Join>M1", "+M3Join>M2", "+M3Join>Idle"}));
+    sent.clear();
+
+    // In one step: the idle capsule leaves, a new one arrives, M3 turns to a layer the volumes and
+    // the pad ignore.
+    idle->transform()->SetPosition({-60, 0, 0});
+    CharacterController* late = Capsule("Late", {0, 0, 0});
+    m3->gameObject()->SetLayer(Layers::NameToLayer("IgnoreCollision"));
+    Step();
+    EXPECT_EQ(sent, (std::vector<std::string>{"-Pad>M3", "-Pad>Idle", "+Pad>Late",                  //
+                                              "-M1Join>M3", "-M1Join>Idle", "+M1Join>Late",          //
+                                              "-M2Join>M3", "-M2Join>Idle", "+M2Join>Late",          //
+                                              "-M3Join>Idle", "+M3Join>Late"}));
+    sent.clear();
+
+    // M1's capsule leaves the world (its overlaps go without exits) and comes back as the newest
+    // body, after Late.
+    m1->SetEnabled(false);
+    Step();
+    EXPECT_TRUE(sent.empty()) << sent.front();
+    m1->SetEnabled(true);
+    late->transform()->SetPosition({-70, 0, 0});
+    Step();
+    EXPECT_EQ(sent, (std::vector<std::string>{"-Pad>Late", "+Pad>M1", "-M1Join>Late", "-M2Join>Late", "+M2Join>M1",
+                                              "-M3Join>Late", "+M3Join>M1"}));
+    gSent = nullptr;
+}
