@@ -27,12 +27,13 @@ Frustum Frustum::FromMatrix(const glm::mat4& m) {
 }
 
 bool Frustum::IntersectsSphere(const glm::vec3& center, float radius) const {
+    // Every plane tested, no early way out: most of what is tested is in view, and six
+    // well-predicted tests cost less than a mispredicted exit.
+    bool inside = true;
     for (const glm::vec4& p : planes) {
-        if (glm::dot(glm::vec3(p), center) + p.w < -radius) {
-            return false;
-        }
+        inside &= !(glm::dot(glm::vec3(p), center) + p.w < -radius);
     }
-    return true;
+    return inside;
 }
 
 namespace {
@@ -61,6 +62,19 @@ uint64_t Hash(uint64_t a, uint64_t b) {
     h ^= h >> 29;
     h *= 0xbf58476d1ce4e5b9ull;
     return h ^ (h >> 32);
+}
+
+// The batcher's one sort: `to` gets `from` ordered by bucketOf(element), a number below `buckets`;
+// equal buckets keep their order in `from` (stable), so passes can be chained least significant
+// first. `counts` is scratch, kept by the caller so that steady frames allocate nothing.
+template <class T, class BucketOf>
+void CountingSort(const std::vector<T>& from, std::vector<T>& to, size_t buckets, std::vector<uint32_t>& counts,
+                  BucketOf bucketOf) {
+    counts.assign(buckets + 1, 0);
+    for (const T& e : from) ++counts[bucketOf(e) + 1];
+    for (size_t b = 1; b <= buckets; ++b) counts[b] += counts[b - 1];
+    to.resize(from.size());
+    for (const T& e : from) to[counts[bucketOf(e)]++] = e;
 }
 
 } // namespace
@@ -103,10 +117,37 @@ void Batcher::Emit(const Mesh* mesh, const Material* material, const glm::mat4& 
     }
     m_instances.push_back({model, color, glm::vec4(0.0f)});
     stats.triangles += mesh->TriangleCount();
+    m_emitRun = UINT32_MAX;
 }
 
 void Batcher::Emit(const DrawItem& it, FrameStats& stats) {
-    Emit(it.mesh, it.material, it.model, it.material->color().ToVec4() * it.tint, stats);
+    Emit(it.mesh, it.material, it.model, it.material->BaseColor() * it.tint, stats);
+}
+
+inline void Batcher::EmitSprite(uint32_t index) {
+    // A sprite after one of its own run joins its draw for sure (same mesh, same material);
+    // only the first of a stretch asks the last draw.
+    const uint32_t r = m_spriteRun[index];
+    const SpriteRun& run = m_queue->SpriteRuns()[r];
+    if (r == m_emitRun) {
+        ++m_batches.back().instanceCount;
+    } else {
+        bool merge = false;
+        if (!m_batches.empty()) {
+            const Batch& last = m_batches.back();
+            merge = !last.skinned && last.mesh == run.mesh &&
+                    (last.material == run.material || last.material->BatchKey() == run.material->BatchKey());
+        }
+        if (merge) {
+            ++m_batches.back().instanceCount;
+        } else {
+            m_batches.push_back({run.mesh, run.material, static_cast<uint32_t>(m_instances.size()), 1});
+        }
+        m_emitRun = r;
+    }
+    const SpriteItem& sprite = m_queue->Sprites()[index];
+    m_instances.push_back({m_queue->SpriteModel(run.facing, sprite), m_runColor[r] * sprite.tint, glm::vec4(0.0f)});
+    m_spriteTriangles += m_runTriangles[r];
 }
 
 void Batcher::EmitEntry(uint32_t entry, FrameStats& stats) {
@@ -115,10 +156,7 @@ void Batcher::EmitEntry(uint32_t entry, FrameStats& stats) {
         const BodyItem* body = &m_queue->Bodies()[index];
         EmitBodies(&body, 1, stats);
     } else if ((entry & kSpriteFlag) != 0) {
-        const uint32_t r = m_spriteRun[index];
-        const SpriteRun& run = m_queue->SpriteRuns()[r];
-        const SpriteItem& sprite = m_queue->Sprites()[index];
-        Emit(run.mesh, run.material, m_queue->SpriteModel(run.facing, sprite), m_runColor[r] * sprite.tint, stats);
+        EmitSprite(index);
     } else {
         Emit(m_queue->Items()[index], stats);
     }
@@ -144,18 +182,24 @@ void Batcher::SortBlended() {
         diffPrimary |= e.primary ^ first.primary;
         diffSecondary |= e.secondary ^ first.secondary;
     }
-    m_entriesScratch.resize(n);
-    uint32_t counts[256];
-    auto pass = [&](bool primary, int shift) {
-        std::fill(std::begin(counts), std::end(counts), 0u);
-        for (const SortEntry& e : m_entries) ++counts[((primary ? e.primary : e.secondary) >> shift) & 0xff];
-        uint32_t sum = 0;
-        for (uint32_t& c : counts) {
-            const uint32_t k = c;
-            c = sum;
-            sum += k;
+    if (diffPrimary == 0 && (diffSecondary & 0xffffffffu) == 0) {
+        // One order and one material key: the passes move 8-byte (depth, place) keys instead of
+        // whole entries, and the entries follow their keys once at the end.
+        m_depthKeys.resize(n);
+        for (size_t i = 0; i < n; ++i) m_depthKeys[i] = (m_entries[i].secondary & 0xffffffff00000000ull) | i;
+        for (int shift = 32; shift < 64; shift += 8) {
+            if (((diffSecondary >> shift) & 0xff) == 0) continue;
+            CountingSort(m_depthKeys, m_depthKeysScratch, 256, m_counts, [shift](uint64_t k) { return (k >> shift) & 0xff; });
+            m_depthKeys.swap(m_depthKeysScratch);
         }
-        for (const SortEntry& e : m_entries) m_entriesScratch[counts[((primary ? e.primary : e.secondary) >> shift) & 0xff]++] = e;
+        m_entriesScratch.resize(n);
+        for (size_t i = 0; i < n; ++i) m_entriesScratch[i] = m_entries[m_depthKeys[i] & 0xffffffffu];
+        m_entries.swap(m_entriesScratch);
+        return;
+    }
+    auto pass = [&](bool primary, int shift) {
+        CountingSort(m_entries, m_entriesScratch, 256, m_counts,
+                     [primary, shift](const SortEntry& e) { return ((primary ? e.primary : e.secondary) >> shift) & 0xff; });
         m_entries.swap(m_entriesScratch);
     };
     for (int shift = 0; shift < 64; shift += 8)
@@ -186,26 +230,21 @@ void Batcher::PlaceGlows() {
     if (sorted == 0 && m_glowKinds.size() == 1) return; // one place, one draw: queue order as it is
     // Ordered by place, then by kind (so each place draws a few runs), each in queue order: two
     // stable counting passes.
-    auto countingPass = [&](const std::vector<GlowEntry>& from, std::vector<GlowEntry>& to, size_t buckets, auto keyOf) {
-        m_glowCounts.assign(buckets + 1, 0);
-        for (const GlowEntry& g : from) ++m_glowCounts[keyOf(g) + 1];
-        for (size_t b = 1; b <= buckets; ++b) m_glowCounts[b] += m_glowCounts[b - 1];
-        to.resize(from.size());
-        for (const GlowEntry& g : from) to[m_glowCounts[keyOf(g)]++] = g;
-    };
-    countingPass(m_glows, m_glowsSorted, m_glowKinds.size(), [](const GlowEntry& g) { return g.kind; });
-    countingPass(m_glowsSorted, m_glows, sorted + 1, [](const GlowEntry& g) { return g.slot; });
+    CountingSort(m_glows, m_glowsSorted, m_glowKinds.size(), m_counts, [](const GlowEntry& g) { return g.kind; });
+    CountingSort(m_glowsSorted, m_glows, sorted + 1, m_counts, [](const GlowEntry& g) { return g.slot; });
 }
 
 void Batcher::EmitBodies(const BodyItem* const* bodies, uint32_t count, FrameStats& stats) {
     const BodyItem& first = *bodies[0];
     const uint32_t firstInstance = static_cast<uint32_t>(m_instances.size());
-    const glm::vec4 color = first.material->color().ToVec4();
+    m_instances.resize(firstInstance + count);
+    InstanceData* out = m_instances.data() + firstInstance;
     for (uint32_t i = 0; i < count; ++i) {
-        const BodyItem& b = *bodies[i];
         // Bodies of one group share the batch key, not always the colour (a recoloured copy).
-        m_instances.push_back({b.root, b.material == first.material ? color : b.material->color().ToVec4(),
-                               glm::vec4(static_cast<float>(b.firstBone), 0.0f, 0.0f, 0.0f)});
+        const BodyItem& b = *bodies[i];
+        out[i].model = b.root;
+        out[i].color = b.material->BaseColor();
+        out[i].skin = glm::vec4(static_cast<float>(b.firstBone), 0.0f, 0.0f, 0.0f);
     }
     for (const BodyShape::Section& s : first.shape->Sections()) {
         Batch batch;
@@ -218,17 +257,65 @@ void Batcher::EmitBodies(const BodyItem* const* bodies, uint32_t count, FrameSta
         m_batches.push_back(batch);
         stats.triangles += static_cast<uint64_t>(s.mesh->TriangleCount()) * count;
     }
+    m_emitRun = UINT32_MAX;
+}
+
+void Batcher::FileSprites(const SpriteRun& run, uint32_t r, const Frustum& frustum, const CameraView& camera,
+                          const glm::vec3& forward, FrameStats& stats) {
+    // Sprites: culled by their point and size, no matrix made for those out of view. What the
+    // material decides (order, blend, key, group) is the same for the whole run.
+    const std::vector<SpriteItem>& sprites = m_queue->Sprites();
+    const Material* material = run.material;
+    m_runColor[r] = material->BaseColor();
+    m_runTriangles[r] = run.mesh->TriangleCount();
+    const MeshBounds& b = run.mesh->Bounds();
+    const glm::mat3 billboard(m_queue->Billboard());
+    const bool ground = run.facing == SpriteFacing::Ground;
+    const int order = material->RenderOrder();
+    const bool blended = order >= 3000;
+    const bool additive = blended && material->Blend() == BlendMode::Additive;
+    const uint64_t key = material->BatchKey();
+    const uint64_t primary = blended ? static_cast<uint64_t>(order) << 48
+                                     : (static_cast<uint64_t>(order) << 48) ^ (key & 0xffffffffffffull);
+    const uint64_t secondary = kSpriteFlag64 | run.mesh->Id();
+    uint32_t group = UINT32_MAX, kind = UINT32_MAX;  // found at the first sprite in view
+    for (uint32_t i = run.first; i < run.first + run.count; ++i) {
+        const SpriteItem& sprite = sprites[i];
+        const float size = std::abs(sprite.size);
+        const glm::vec3 center = ground ? sprite.position + b.center * glm::vec3(sprite.size, 1.0f, sprite.size)
+                                        : sprite.position + billboard * (b.center * sprite.size);
+        if (!frustum.IntersectsSphere(center, b.radius * (ground ? std::max(size, 1.0f) : size))) {
+            ++stats.culled;
+            continue;
+        }
+        const uint32_t entry = i | kSpriteFlag;
+        if (!blended) {
+            if (group == UINT32_MAX) group = GroupOf(primary, secondary);
+            ++m_groups[group].count;
+            m_opaque.push_back({entry, group});
+            continue;
+        }
+        // Back to front: larger depth first, so invert the depth.
+        const uint32_t inverted = ~DepthKey(glm::dot(center - camera.position, forward));
+        if (additive) {
+            if (kind == UINT32_MAX) kind = GlowKindOf(run.mesh, key);
+            m_glows.push_back({primary, inverted, entry, kind, 0});
+        } else {
+            m_entries.push_back({primary, (static_cast<uint64_t>(inverted) << 32) | (key & 0xffffffffu), entry});
+        }
+    }
 }
 
 void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameStats& stats) {
     m_entries.clear();
     m_opaque.clear();
-    m_opaqueGroup.clear();
     m_groups.clear();
     m_batches.clear();
     m_instances.clear();
     m_glows.clear();
     m_glowKinds.clear();
+    m_emitRun = UINT32_MAX;
+    m_spriteTriangles = 0;
     std::fill(m_table.begin(), m_table.end(), -1);
     m_queue = &queue;
 
@@ -252,19 +339,24 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
         const size_t room = total + total / 2;
         m_entries.reserve(room);
         m_entriesScratch.reserve(room);
+        m_depthKeys.reserve(room);
+        m_depthKeysScratch.reserve(room);
         m_opaque.reserve(room);
-        m_opaqueGroup.reserve(room);
         m_sortedOpaque.reserve(room);
         m_run.reserve(room);
         m_glows.reserve(room);
         m_glowsSorted.reserve(room);
-        m_glowCounts.reserve(room + 1);
+        m_counts.reserve(room + 1);
     }
     if (m_instances.capacity() < total) m_instances.reserve(total + total / 2);
     if (m_spriteRun.capacity() < sprites.size()) m_spriteRun.reserve(sprites.size() + sprites.size() / 2);
-    if (m_runColor.capacity() < runs.size()) m_runColor.reserve(runs.size() + runs.size() / 2);
+    if (m_runColor.capacity() < runs.size()) {
+        m_runColor.reserve(runs.size() + runs.size() / 2);
+        m_runTriangles.reserve(runs.size() + runs.size() / 2);
+    }
     m_spriteRun.resize(sprites.size());
     m_runColor.resize(runs.size());
+    m_runTriangles.resize(runs.size());
 
     uint64_t lastPrimary = 0, lastSecondary = 0;
     uint32_t lastGroup = UINT32_MAX;
@@ -294,8 +386,7 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
             lastSecondary = secondary;
         }
         ++m_groups[lastGroup].count;
-        m_opaque.push_back(entry);
-        m_opaqueGroup.push_back(lastGroup);
+        m_opaque.push_back({entry, lastGroup});
     };
     auto visibleSphere = [&](const glm::mat4& model, const MeshBounds& b, glm::vec3& center) {
         center = glm::vec3(model * glm::vec4(b.center, 1.0f));
@@ -317,29 +408,13 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
         }
         file(i, it.material, center, it.mesh->Id(), it.mesh);
     }
-    // Sprites: culled by their point and size, no matrix made for those out of view.
-    const glm::mat3 billboard(queue.Billboard());
     for (uint32_t r = 0; r < runs.size(); ++r) {
         const SpriteRun& run = runs[r];
         std::fill(m_spriteRun.begin() + run.first, m_spriteRun.begin() + run.first + run.count, r);
         if (run.mesh == nullptr || run.material == nullptr || run.mesh->Indices().empty()) {
             continue;
         }
-        m_runColor[r] = run.material->color().ToVec4();
-        const MeshBounds& b = run.mesh->Bounds();
-        const uint64_t secondary = kSpriteFlag64 | run.mesh->Id();
-        const bool ground = run.facing == SpriteFacing::Ground;
-        for (uint32_t i = run.first; i < run.first + run.count; ++i) {
-            const SpriteItem& sprite = sprites[i];
-            const float size = std::abs(sprite.size);
-            const glm::vec3 center = ground ? sprite.position + b.center * glm::vec3(sprite.size, 1.0f, sprite.size)
-                                            : sprite.position + billboard * (b.center * sprite.size);
-            if (!frustum.IntersectsSphere(center, b.radius * (ground ? std::max(size, 1.0f) : size))) {
-                ++stats.culled;
-                continue;
-            }
-            file(i | kSpriteFlag, run.material, center, secondary, run.mesh);
-        }
+        FileSprites(run, r, frustum, camera, forward, stats);
     }
 
     for (uint32_t i = 0; i < bodies.size(); ++i) {
@@ -362,37 +437,39 @@ void Batcher::Build(const RenderQueue& queue, const CameraView& camera, FrameSta
         const Group& gb = m_groups[b];
         return ga.primary != gb.primary ? ga.primary < gb.primary : ga.secondary < gb.secondary;
     });
-    uint32_t start = 0;
-    for (uint32_t g : m_groupOrder) {
-        m_groups[g].start = start;
-        start += m_groups[g].count;
-    }
-    m_sortedOpaque.resize(m_opaque.size());
-    for (size_t k = 0; k < m_opaque.size(); ++k) m_sortedOpaque[m_groups[m_opaqueGroup[k]].start++] = m_opaque[k];
+    for (uint32_t k = 0; k < m_groupOrder.size(); ++k) m_groups[m_groupOrder[k]].rank = k;
+    CountingSort(m_opaque, m_sortedOpaque, m_groups.size(), m_counts, [&](const OpaqueEntry& e) { return m_groups[e.group].rank; });
 
     // Alpha-blended: each its own depth; sorted whole. The additive ones then find their places among them.
     SortBlended();
     PlaceGlows();
 
+    // Every visible item is one instance: room for all of them now, none grows while emitting.
+    const size_t visible = m_sortedOpaque.size() + m_entries.size() + m_glows.size();
+    if (m_instances.capacity() < visible) m_instances.reserve(visible);
+    uint32_t begin = 0;
     for (uint32_t g : m_groupOrder) {
         const Group& group = m_groups[g];
-        const uint32_t begin = group.start - group.count;
-        if ((group.secondary & kBodyFlag64) == 0) {
-            for (uint32_t k = begin; k < group.start; ++k) EmitEntry(m_sortedOpaque[k], stats);
-            continue;
+        const uint32_t end = begin + group.count;
+        if ((group.secondary & kBodyFlag64) != 0) {
+            m_run.clear();
+            for (uint32_t k = begin; k < end; ++k) m_run.push_back(&bodies[m_sortedOpaque[k].item & kIndexMask]);
+            EmitBodies(m_run.data(), static_cast<uint32_t>(m_run.size()), stats);
+        } else if ((group.secondary & kSpriteFlag64) != 0) {
+            for (uint32_t k = begin; k < end; ++k) EmitSprite(m_sortedOpaque[k].item & kIndexMask);
+        } else {
+            for (uint32_t k = begin; k < end; ++k) EmitEntry(m_sortedOpaque[k].item, stats);
         }
-        m_run.clear();
-        for (uint32_t k = begin; k < group.start; ++k) m_run.push_back(&bodies[m_sortedOpaque[k] & kIndexMask]);
-        EmitBodies(m_run.data(), static_cast<uint32_t>(m_run.size()), stats);
+        begin = end;
     }
     size_t glow = 0;
     for (size_t k = 0; k <= m_entries.size(); ++k) {
         for (; glow < m_glows.size() && m_glows[glow].slot == k; ++glow) EmitEntry(m_glows[glow].item, stats);
         if (k < m_entries.size()) EmitEntry(m_entries[k].item, stats);
     }
-    const uint32_t visible = static_cast<uint32_t>(m_sortedOpaque.size() + m_entries.size() + m_glows.size());
-    stats.visible += visible;
-    stats.instances += visible;
+    stats.triangles += m_spriteTriangles;
+    stats.visible += static_cast<uint32_t>(visible);
+    stats.instances += static_cast<uint32_t>(visible);
     stats.batches += static_cast<uint32_t>(m_batches.size());
 }
 

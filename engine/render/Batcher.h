@@ -10,6 +10,13 @@
 
 namespace engine {
 
+// Six planes (inside where dot(n, p) + d >= 0) from a view-projection matrix.
+struct Frustum {
+    glm::vec4 planes[6];
+    static Frustum FromMatrix(const glm::mat4& viewProjection);
+    bool IntersectsSphere(const glm::vec3& center, float radius) const;
+};
+
 // Per-instance data as the shaders read it: model matrix columns, tint, and for a body the
 // index of its first bone in the frame's palette (skin.x).
 struct InstanceData {
@@ -58,7 +65,11 @@ private:
         uint64_t primary;
         uint64_t secondary;
         uint32_t count;
-        uint32_t start;
+        uint32_t rank;      // place in key order
+    };
+    struct OpaqueEntry {
+        uint32_t item;
+        uint32_t group;
     };
     // An additive draw waiting for its place among the sorted blended ones.
     struct GlowEntry {
@@ -74,18 +85,23 @@ private:
     };
     uint32_t GroupOf(uint64_t primary, uint64_t secondary);
     uint32_t GlowKindOf(const Mesh* mesh, uint64_t key);
+    void FileSprites(const SpriteRun& run, uint32_t r, const Frustum& frustum, const CameraView& camera, const glm::vec3& forward,
+                     FrameStats& stats);
     void SortBlended();
     void PlaceGlows();
     void EmitEntry(uint32_t entry, FrameStats& stats);
+    void EmitSprite(uint32_t index);
     void Emit(const DrawItem& item, FrameStats& stats);
     void Emit(const Mesh* mesh, const Material* material, const glm::mat4& model, const glm::vec4& color, FrameStats& stats);
     void EmitBodies(const BodyItem* const* bodies, uint32_t count, FrameStats& stats);
 
     std::vector<SortEntry> m_entries;   // blended
     std::vector<SortEntry> m_entriesScratch;
-    std::vector<uint32_t> m_opaque;     // visible opaque items, queue order
-    std::vector<uint32_t> m_opaqueGroup;
-    std::vector<uint32_t> m_sortedOpaque;
+    std::vector<uint64_t> m_depthKeys;  // blended entries that differ in depth only: (depth, place)
+    std::vector<uint64_t> m_depthKeysScratch;
+    std::vector<uint32_t> m_counts;     // the counting sorts' buckets
+    std::vector<OpaqueEntry> m_opaque;  // visible opaque items, queue order
+    std::vector<OpaqueEntry> m_sortedOpaque;
     std::vector<Group> m_groups;
     std::vector<uint32_t> m_groupOrder;
     std::vector<int32_t> m_table;       // open addressing: group index or -1
@@ -94,19 +110,14 @@ private:
     std::vector<const BodyItem*> m_run;   // bodies of one group, while emitting
     std::vector<GlowEntry> m_glows;
     std::vector<GlowEntry> m_glowsSorted;
-    std::vector<uint32_t> m_glowCounts;
     std::vector<GlowKind> m_glowKinds;
     std::vector<uint32_t> m_spriteRun;    // each sprite's run in the queue
     std::vector<glm::vec4> m_runColor;    // each sprite run's material colour
+    std::vector<uint32_t> m_runTriangles; // each sprite run's mesh's triangles
+    uint32_t m_emitRun = UINT32_MAX;      // the sprite run the last instance came from, if it was a sprite
+    uint64_t m_spriteTriangles = 0;       // triangles of the sprites emitted, added to the frame's at the end
     const RenderQueue* m_queue = &m_noQueue;
     RenderQueue m_noQueue;
-};
-
-// Six planes (inside where dot(n, p) + d >= 0) from a view-projection matrix.
-struct Frustum {
-    glm::vec4 planes[6];
-    static Frustum FromMatrix(const glm::mat4& viewProjection);
-    bool IntersectsSphere(const glm::vec3& center, float radius) const;
 };
 
 } // namespace engine

@@ -27,11 +27,11 @@ uint64_t Bits(float f) {
 } // namespace
 
 Material::Material(std::string name, ShaderPtr shader)
-    : m_name(std::move(name)), m_shader(std::move(shader)), m_id(g_nextMaterialId.fetch_add(1)) {}
+    : m_shader(std::move(shader)), m_id(g_nextMaterialId.fetch_add(1)), m_name(std::move(name)) {}
 
 Material::Material(const Material& other)
-    : m_name(other.m_name), m_shader(other.m_shader), m_id(g_nextMaterialId.fetch_add(1)), m_blend(other.m_blend),
-      m_renderOrder(other.m_renderOrder), m_properties(other.m_properties) {}
+    : m_blend(other.m_blend), m_renderOrder(other.m_renderOrder), m_baseColor(other.m_baseColor), m_shader(other.m_shader),
+      m_id(g_nextMaterialId.fetch_add(1)), m_name(other.m_name), m_properties(other.m_properties) {}
 
 void Material::SetShader(ShaderPtr shader) {
     m_shader = std::move(shader);
@@ -72,6 +72,12 @@ Material::Property& Material::Slot(int id, PropertyType type) {
     return *p;
 }
 
+void Material::BaseColorChanged(int id) {
+    if (id == ShaderProperties::BaseColor()) {
+        m_baseColor = GetColor(id).ToVec4();
+    }
+}
+
 void Material::SetColor(int id, const Color& value) {
     Property& p = Slot(id, PropertyType::Color);
     p.value = value.ToVec4();
@@ -79,6 +85,7 @@ void Material::SetColor(int id, const Color& value) {
     if (id != ShaderProperties::BaseColor()) {
         m_batchKeyDirty = true;
     }
+    BaseColorChanged(id);
 }
 
 Color Material::GetColor(int id) const {
@@ -93,6 +100,7 @@ void Material::SetTexture(int id, TexturePtr texture) {
     Property& p = Slot(id, PropertyType::Texture);
     p.texture = std::move(texture);
     m_batchKeyDirty = true;
+    BaseColorChanged(id);
 }
 
 TexturePtr Material::GetTexture(int id) const {
@@ -105,6 +113,7 @@ void Material::SetFloat(int id, float value) {
     p.value = glm::vec4(value, 0.0f, 0.0f, 0.0f);
     p.texture.reset();
     m_batchKeyDirty = true;
+    BaseColorChanged(id);
 }
 
 float Material::GetFloat(int id) const {
@@ -116,10 +125,7 @@ bool Material::HasProperty(int id) const {
     return Find(id) != nullptr;
 }
 
-uint64_t Material::BatchKey() const {
-    if (!m_batchKeyDirty) {
-        return m_batchKey;
-    }
+uint64_t Material::ComputeBatchKey() const {
     uint64_t h = 1469598103934665603ull;
     h = Mix(h, m_shader ? m_shader->Id() : 0);
     h = Mix(h, static_cast<uint64_t>(m_blend));

@@ -61,13 +61,16 @@ public:
 
     // Shortcuts for "_BaseColor" and "_BaseMap".
     Color color() const { return GetColor(ShaderProperties::BaseColor()); }
+    // "_BaseColor" as the instances carry it, kept beside the batch key: a crowd's thousand
+    // recoloured copies are read each frame without a search of their properties.
+    const glm::vec4& BaseColor() const { return m_baseColor; }
     void SetColor(const Color& value) { SetColor(ShaderProperties::BaseColor(), value); }
     TexturePtr mainTexture() const { return GetTexture(ShaderProperties::BaseMap()); }
     void SetMainTexture(TexturePtr texture) { SetTexture(ShaderProperties::BaseMap(), std::move(texture)); }
 
     // Equal for materials that can share one instanced draw: same shader, blend and every
     // property except "_BaseColor", which travels per instance.
-    uint64_t BatchKey() const;
+    uint64_t BatchKey() const { return m_batchKeyDirty ? ComputeBatchKey() : m_batchKey; }
 
     enum class PropertyType : uint8_t { Float, Color, Texture };
     struct Property {
@@ -82,15 +85,19 @@ private:
     Property* Find(int id);
     const Property* Find(int id) const;
     Property& Slot(int id, PropertyType type);
+    uint64_t ComputeBatchKey() const;
+    void BaseColorChanged(int id);
 
-    std::string m_name;
-    ShaderPtr m_shader;
-    uint32_t m_id = 0;
-    BlendMode m_blend = BlendMode::Opaque;
-    int m_renderOrder = -1;
-    std::vector<Property> m_properties;
+    // What the batcher reads of every material each frame comes first and together.
     mutable uint64_t m_batchKey = 0;
     mutable bool m_batchKeyDirty = true;
+    BlendMode m_blend = BlendMode::Opaque;
+    int m_renderOrder = -1;
+    glm::vec4 m_baseColor{1.0f}; // GetColor(BaseColor) (unset: white)
+    ShaderPtr m_shader;
+    uint32_t m_id = 0;
+    std::string m_name;
+    std::vector<Property> m_properties;
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

@@ -137,6 +137,25 @@ TEST(Materials, CopiesAreNewMaterialsWithTheSameValues) {
     EXPECT_EQ(Material("x", nullptr).GetColor("_Tint"), Color::White()); // unset reads white
 }
 
+// The batcher reads "_BaseColor" from beside the batch key: it follows every way the property
+// can change, and copies carry it.
+TEST(Materials, TheDrawnBaseColourFollowsEveryChangeOfTheProperty) {
+    Material m("m", nullptr);
+    EXPECT_EQ(m.BaseColor(), glm::vec4(1.0f)) << "unset: white";
+    m.SetColor(Color(0.2f, 0.4f, 0.6f, 0.8f));
+    EXPECT_EQ(m.BaseColor(), glm::vec4(0.2f, 0.4f, 0.6f, 0.8f));
+    m.SetColor("_Tint", Color(0, 0, 0, 1));
+    EXPECT_EQ(m.BaseColor(), glm::vec4(0.2f, 0.4f, 0.6f, 0.8f)) << "another colour leaves it";
+    const Material copy(m);
+    EXPECT_EQ(copy.BaseColor(), glm::vec4(0.2f, 0.4f, 0.6f, 0.8f));
+    m.SetFloat(ShaderProperties::BaseColor(), 0.5f);
+    EXPECT_EQ(m.BaseColor(), glm::vec4(1.0f)) << "no longer a colour: reads white, as GetColor does";
+    m.SetColor(Color(0, 1, 0, 1));
+    m.SetTexture(ShaderProperties::BaseColor(), Texture::Solid("t", {1, 1, 1, 1}));
+    EXPECT_EQ(m.BaseColor(), glm::vec4(1.0f));
+    EXPECT_EQ(copy.BaseColor(), glm::vec4(0.2f, 0.4f, 0.6f, 0.8f)) << "the copy keeps its own";
+}
+
 // Colour travels per instance; anything else that differs needs its own draw.
 TEST(Materials, BatchKeyIgnoresBaseColourOnly) {
     auto shader = std::make_shared<Shader>("s", "", "");

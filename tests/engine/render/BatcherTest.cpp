@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -247,7 +248,9 @@ TEST_F(BatcherTest, AdditiveDrawsGoBetweenTheSortedAlphaOnesWithoutASortOfTheirO
 }
 
 // A crowd's puffs are thousands of blended draws a frame: their order is exactly that of sorting by
-// render order, then far to near, then material, then queue order, ties included.
+// render order, then far to near, then material, then queue order, ties included. Whether they are
+// items or sprites (each material its own run, one after another in the queue), and whether they
+// share one material (only their depths differ) or not.
 TEST_F(BatcherTest, ManyBlendedDrawsKeepTheOrderOfAFullSort) {
     Material late{"late", shader};
     late.SetBlend(BlendMode::Alpha);
@@ -255,33 +258,54 @@ TEST_F(BatcherTest, ManyBlendedDrawsKeepTheOrderOfAFullSort) {
     Material tinted{"tinted", shader};
     tinted.SetBlend(BlendMode::Alpha);
     tinted.SetMainTexture(Texture::Solid("t", {1, 0, 0, 1}));
+    const MeshPtr quad = Primitives::Quad();
     const Material* materials[] = {&glass, &late, &tinted};
-    RenderQueue q;
-    std::vector<std::tuple<int, float, uint32_t, uint32_t>> keys;  // order, depth, material key, index
-    uint32_t rng = 12345;
-    for (uint32_t i = 0; i < 700; ++i) {
-        rng = rng * 1664525u + 1013904223u;
-        const Material* m = materials[(rng >> 8) % 3];
-        const float z = 1.0f + static_cast<float>((rng >> 12) % 300) * 0.25f;  // many equal depths
-        q.Add(box.get(), m, At(0.001f * static_cast<float>(i), z));  // x tells the item
-        keys.emplace_back(m->RenderOrder(), z, static_cast<uint32_t>(m->BatchKey() & 0xffffffffu), i);
-    }
-    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-        if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
-        if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) > std::get<1>(b);
-        if (std::get<2>(a) != std::get<2>(b)) return std::get<2>(a) < std::get<2>(b);
-        return std::get<3>(a) < std::get<3>(b);
-    });
-    batcher.Build(q, camera, stats);
-    std::vector<const Material*> drawn;
-    for (const Batch& b : batcher.Batches())
-        for (uint32_t i = 0; i < b.instanceCount; ++i) drawn.push_back(b.material);
-    ASSERT_EQ(batcher.Instances().size(), keys.size());
-    for (size_t k = 0; k < keys.size(); ++k) {
-        ASSERT_EQ(batcher.Instances()[k].model[3].z, std::get<1>(keys[k])) << k;
-        ASSERT_EQ(batcher.Instances()[k].model[3].x, 0.001f * static_cast<float>(std::get<3>(keys[k]))) << k;
-        ASSERT_EQ(drawn[k]->RenderOrder(), std::get<0>(keys[k])) << k;
-        ASSERT_EQ(drawn[k]->BatchKey() & 0xffffffffu, std::get<2>(keys[k])) << k;
+    struct Case {
+        bool sprites;
+        uint32_t materialCount;
+    };
+    for (const Case c : {Case{false, 3}, Case{false, 1}, Case{true, 3}, Case{true, 1}}) {
+        SCOPED_TRACE(std::string(c.sprites ? "sprites" : "items") + " of " + std::to_string(c.materialCount) + " materials");
+        RenderQueue q;
+        std::vector<std::tuple<int, float, uint32_t, uint32_t>> keys;  // order, depth, material key, index
+        uint32_t rng = 12345;
+        for (uint32_t i = 0; i < 700; ++i) {
+            rng = rng * 1664525u + 1013904223u;
+            const Material* m = materials[(rng >> 8) % c.materialCount];
+            // Half of them at a few depths (many ties), half anywhere (every bit of the depth counts).
+            const float z = i % 2 == 0 ? 1.0f + static_cast<float>((rng >> 12) % 300) * 0.25f
+                                       : 1.0f + static_cast<float>(rng >> 8) * 4.0e-6f;
+            const float x = 0.001f * static_cast<float>(i);                         // x tells the item
+            if (c.sprites) {
+                *q.AddSprites(quad.get(), m, SpriteFacing::Camera, 1) = {{x, 0, z}, 1.0f, glm::vec4(1.0f)};
+            } else {
+                q.Add(box.get(), m, At(x, z));
+            }
+            keys.emplace_back(m->RenderOrder(), z, static_cast<uint32_t>(m->BatchKey() & 0xffffffffu), i);
+        }
+        std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+            if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+            if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) > std::get<1>(b);
+            if (std::get<2>(a) != std::get<2>(b)) return std::get<2>(a) < std::get<2>(b);
+            return std::get<3>(a) < std::get<3>(b);
+        });
+        FrameStats frame;
+        batcher.Build(q, camera, frame);
+        std::vector<const Material*> drawn;
+        for (const Batch& b : batcher.Batches()) {
+            for (uint32_t i = 0; i < b.instanceCount; ++i) drawn.push_back(b.material);
+        }
+        ASSERT_EQ(batcher.Instances().size(), keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) {
+            ASSERT_EQ(batcher.Instances()[k].model[3].z, std::get<1>(keys[k])) << k;
+            ASSERT_EQ(batcher.Instances()[k].model[3].x, 0.001f * static_cast<float>(std::get<3>(keys[k]))) << k;
+            ASSERT_EQ(drawn[k]->RenderOrder(), std::get<0>(keys[k])) << k;
+            ASSERT_EQ(drawn[k]->BatchKey() & 0xffffffffu, std::get<2>(keys[k])) << k;
+        }
+        if (c.materialCount == 1) {
+            EXPECT_EQ(batcher.Batches().size(), 1u) << "one material: one draw";
+        }
+        EXPECT_EQ(frame.triangles, keys.size() * (c.sprites ? quad : box)->TriangleCount());
     }
 }
 
