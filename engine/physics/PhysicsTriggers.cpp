@@ -4,6 +4,7 @@
 
 #include "engine/core/CallbackScope.h"
 #include "engine/physics/CapsuleMath.h"
+#include "engine/physics/CapsuleOverlap.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MoveCandidate.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -112,8 +113,8 @@ void PhysicsWorld::UpdateTriggers() {
     };
     // The triggers capsules carry (a fighter's join volume) ask only for the crowd's solids, and
     // read them from the copies beside the grid's cells: a thousand volumes visit no neighbour
-    // they do not touch. Upright against upright is the distance Distance works out, read from
-    // the copies; any other pair asks Distance itself.
+    // they do not touch. Upright against upright is Distance's own test, read from the copies;
+    // any other pair asks Distance itself.
     for (PhysicsBody* trigger : impl.crowdTriggers.members()) {
         if (!trigger->collider) continue;
         const size_t first = impl.current.size();
@@ -123,9 +124,8 @@ void PhysicsWorld::UpdateTriggers() {
         for (const MoveCandidate& c : impl.moveCandidates) {
             bool inside;
             if (upright && c.form == MoveCandidate::Form::Upright) {
-                Vec3 n, on;
-                inside = capsule::Distance(trigger->position, trigger->shapeDesc.halfSegment, trigger->shapeDesc.radius,
-                                           c.position, c.halfSegment, c.radius, n, on) < 0.0f;
+                inside = capsule::Overlap(trigger->position, trigger->shapeDesc.halfSegment, trigger->shapeDesc.radius,
+                                          c.position, c.halfSegment, c.radius);
             } else {
                 ContactResult r;
                 inside = impl.Distance(*trigger, *c.body, r) && r.distance < 0.0f;
