@@ -151,4 +151,35 @@ TEST_F(ParkedBodyTest, ABallBackFromThePoolIsBitForBitANewBall) {
     }
 }
 
+// A parked body belongs to its world and its collider: destroying either leaves nothing behind that
+// the other would reach.
+TEST_F(ParkedBodyTest, AParkedBodyGoesWithItsColliderOrItsWorld) {
+    Floor();
+    GameObject* destroyed = Ball("Destroyed", {0, 1, 0});
+    GameObject* kept = Ball("Kept", {3, 1, 0});
+    Step();
+    destroyed->SetActive(false);
+    kept->SetActive(false);
+    Destroy(destroyed);
+    Step();
+    EXPECT_EQ(world->colliderCount(), 1);
+
+    // A new world: the old one's parked bodies are gone, and the ball enters the new one afresh.
+    world = &PhysicsWorld::Install();
+    Floor();
+    kept->transform()->SetPosition({3, 2, 0});
+    kept->SetActive(true);
+    EXPECT_TRUE(kept->GetComponent<SphereCollider>()->inWorld());
+    EXPECT_EQ(world->colliderCount(), 2);
+    EXPECT_EQ(world->rigidbodyCount(), 1);
+    Step(60);
+    EXPECT_NEAR(kept->transform()->position().y, 0.5f, 0.05f);
+    kept->SetActive(false);
+    kept->SetActive(true);  // parked in the new world and back
+    EXPECT_EQ(world->colliderCount(), 2);
+    Destroy(kept);
+    Step();
+    EXPECT_EQ(world->colliderCount(), 1);
+}
+
 }  // namespace
