@@ -94,6 +94,14 @@ inline bool SweepPoint(const Vec3& p, const Vec3& dir, float length, const Vec3&
 // and the closest point on b's surface.
 float Distance(const Vec3& ca, float ha, float ra, const Vec3& cb, float hb, float rb, Vec3& normal, Vec3& pointOnB);
 
+// Whether upright capsules centred at a and b, their radii summing to reach, are farther apart across X
+// and Z than reach by 1e-4 of it: Distance's length is then at least that gap (sums of squares only grow
+// under rounding, and sqrt keeps order), so it reports them apart.
+inline bool ApartAcross(const Vec3& a, const Vec3& b, float reach) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return dx * dx + dz * dz > reach * reach * 1.0001f;
+}
+
 }  // namespace engine::capsule
 
 namespace engine::capsule {

@@ -42,9 +42,7 @@ struct MoveContext {
         bool found = false;
         const btConvexShape* shape = static_cast<const btConvexShape*>(self.object->getCollisionShape());
         for (const MoveCandidate& c : impl.moveCandidates) {
-            if (c.maxX < mn.x() || c.minX > mx.x() || c.maxY < mn.y() || c.minY > mx.y() || c.maxZ < mn.z() ||
-                c.minZ > mx.z())
-                continue;
+            if (Apart(c, mn.x(), mn.y(), mn.z(), mx.x(), mx.y(), mx.z())) continue;
             PhysicsBody* b = c.body;
             float t;
             Vec3 n;
@@ -109,12 +107,11 @@ struct MoveContext {
             for (const MoveCandidate& c : impl.moveCandidates) {
                 const btVector3 p = ToBt(pos), ext = Extent();
                 const btVector3 mn = p - ext, mx = p + ext;
-                if (c.maxX < mn.x() || c.minX > mx.x() || c.maxY < mn.y() || c.minY > mx.y() || c.maxZ < mn.z() ||
-                    c.minZ > mx.z())
-                    continue;
+                if (Apart(c, mn.x(), mn.y(), mn.z(), mx.x(), mx.y(), mx.z())) continue;
                 const PhysicsBody* b = c.body;
                 ContactResult r;
                 if (c.form == MoveCandidate::Form::Upright) {
+                    if (capsule::ApartAcross(pos, c.position, radius + c.radius)) continue;
                     r.distance = capsule::Distance(pos, halfSegment, radius, c.position, c.halfSegment, c.radius,
                                                    r.normal, r.pointOnB);
                 } else if (c.form == MoveCandidate::Form::UprightBox) {

@@ -82,6 +82,26 @@ TEST(CapsuleMathTest, SweepPointEarlyOutGivesTheFullAnswer) {
     EXPECT_GT(skipped, vertical / 4);
 }
 
+// A push-out skips the distance of capsules apart across: the distance would have said apart.
+TEST(CapsuleMathTest, CapsulesApartAcrossAreNeverFoundOverlapping) {
+    Cases g(11);
+    int apart = 0;
+    for (int i = 0; i < 400000; ++i) {
+        const float far = i % 4 == 0 ? g.Uniform(-2000.0f, 2000.0f) : 0.0f;
+        const Vec3 a{far + g.Uniform(-3, 3), g.Uniform(-1, 3), g.Uniform(-3, 3)};
+        const float ra = g.Uniform(0.0f, 1.2f), rb = g.Uniform(0.0f, 1.2f);
+        const float ha = g.Uniform(0.0f, 1.0f), hb = g.Uniform(0.0f, 1.0f);
+        const float across = (ra + rb) * (1.0f + g.Uniform(-1e-4f, 1e-4f) * float(1 << g.Pick(14)));
+        const float turn = g.Uniform(0.0f, 6.2831853f);
+        const Vec3 b = a + Vec3{across * std::cos(turn), g.Uniform(-3, 3), across * std::sin(turn)};
+        if (!capsule::ApartAcross(a, b, ra + rb)) continue;
+        ++apart;
+        Vec3 n, onB;
+        ASSERT_GE(capsule::Distance(a, ha, ra, b, hb, rb, n, onB), 0.0f) << "case " << i;
+    }
+    EXPECT_GT(apart, 100000);
+}
+
 TEST(CapsuleMathTest, SweepBoxEarlyOutsGiveTheFullAnswer) {
     Cases g(7);
     for (int i = 0; i < 400000; ++i) {
