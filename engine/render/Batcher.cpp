@@ -174,28 +174,13 @@ void Batcher::SortBlended() {
         });
         return;
     }
-    // Least significant byte first, skipping the bytes every entry shares (a frame's puffs and
-    // trails differ in depth only): a few passes over a crowd's thousands of particles.
+    if (SortBlendedByKeys()) return;
+    // Least significant byte first, skipping the bytes every entry shares.
     uint64_t diffPrimary = 0, diffSecondary = 0;
     const SortEntry first = m_entries[0];
     for (const SortEntry& e : m_entries) {
         diffPrimary |= e.primary ^ first.primary;
         diffSecondary |= e.secondary ^ first.secondary;
-    }
-    if (diffPrimary == 0 && (diffSecondary & 0xffffffffu) == 0) {
-        // One order and one material key: the passes move 8-byte (depth, place) keys instead of
-        // whole entries, and the entries follow their keys once at the end.
-        m_depthKeys.resize(n);
-        for (size_t i = 0; i < n; ++i) m_depthKeys[i] = (m_entries[i].secondary & 0xffffffff00000000ull) | i;
-        for (int shift = 32; shift < 64; shift += 8) {
-            if (((diffSecondary >> shift) & 0xff) == 0) continue;
-            CountingSort(m_depthKeys, m_depthKeysScratch, 256, m_counts, [shift](uint64_t k) { return (k >> shift) & 0xff; });
-            m_depthKeys.swap(m_depthKeysScratch);
-        }
-        m_entriesScratch.resize(n);
-        for (size_t i = 0; i < n; ++i) m_entriesScratch[i] = m_entries[m_depthKeys[i] & 0xffffffffu];
-        m_entries.swap(m_entriesScratch);
-        return;
     }
     auto pass = [&](bool primary, int shift) {
         CountingSort(m_entries, m_entriesScratch, 256, m_counts,
@@ -206,6 +191,67 @@ void Batcher::SortBlended() {
         if (((diffSecondary >> shift) & 0xff) != 0) pass(false, shift);
     for (int shift = 0; shift < 64; shift += 8)
         if (((diffPrimary >> shift) & 0xff) != 0) pass(true, shift);
+}
+
+bool Batcher::SortBlendedByKeys() {
+    // A frame's blended draws hold a few orders and materials (puffs, smoke, flashes) and differ
+    // mostly in depth. Then each entry's order is one 8-byte key: the rank of its render order
+    // (4 bits), its inverted depth (32), the rank of its material key (4) and its place in the list
+    // (24). The passes move keys instead of whole entries, only over the key bytes that differ, and
+    // the entries follow their keys once at the end. More orders or materials: the caller sorts
+    // the entries themselves.
+    constexpr uint32_t kMost = 16;
+    const size_t n = m_entries.size();
+    if (n >= (1u << 24)) return false;
+    uint64_t orders[kMost];
+    uint32_t materials[kMost];
+    uint32_t orderCount = 0, materialCount = 0, order = 0, material = 0;
+    m_depthKeys.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const SortEntry& e = m_entries[i];
+        const uint32_t materialKey = static_cast<uint32_t>(e.secondary);
+        if (orderCount == 0 || orders[order] != e.primary) {
+            for (order = 0; order < orderCount && orders[order] != e.primary; ++order) {}
+            if (order == orderCount) {
+                if (orderCount == kMost) return false;
+                orders[orderCount++] = e.primary;
+            }
+        }
+        if (materialCount == 0 || materials[material] != materialKey) {
+            for (material = 0; material < materialCount && materials[material] != materialKey; ++material) {}
+            if (material == materialCount) {
+                if (materialCount == kMost) return false;
+                materials[materialCount++] = materialKey;
+            }
+        }
+        m_depthKeys[i] = (static_cast<uint64_t>(order) << 60) | ((e.secondary >> 32) << 28) | (static_cast<uint64_t>(material) << 24) | i;
+    }
+    // Found in queue order; ranked in key order.
+    auto ranks = [](const auto* values, uint32_t count, uint32_t* rank) {
+        for (uint32_t a = 0; a < count; ++a) {
+            rank[a] = 0;
+            for (uint32_t b = 0; b < count; ++b) rank[a] += values[b] < values[a] ? 1 : 0;
+        }
+    };
+    uint32_t orderRank[kMost], materialRank[kMost];
+    ranks(orders, orderCount, orderRank);
+    ranks(materials, materialCount, materialRank);
+    uint64_t diff = 0;
+    const uint64_t rankBits = (0xfull << 60) | (0xfull << 24);
+    for (uint64_t& k : m_depthKeys) {
+        k = (k & ~rankBits) | (static_cast<uint64_t>(orderRank[k >> 60]) << 60) |
+            (static_cast<uint64_t>(materialRank[(k >> 24) & 0xf]) << 24);
+        diff |= k ^ m_depthKeys[0];
+    }
+    for (int shift = 24; shift < 64; shift += 8) {
+        if (((diff >> shift) & 0xff) == 0) continue;
+        CountingSort(m_depthKeys, m_depthKeysScratch, 256, m_counts, [shift](uint64_t k) { return (k >> shift) & 0xff; });
+        m_depthKeys.swap(m_depthKeysScratch);
+    }
+    m_entriesScratch.resize(n);
+    for (size_t i = 0; i < n; ++i) m_entriesScratch[i] = m_entries[m_depthKeys[i] & 0xffffffu];
+    m_entries.swap(m_entriesScratch);
+    return true;
 }
 
 uint32_t Batcher::GlowKindOf(const Mesh* mesh, uint64_t key) {

@@ -88,6 +88,7 @@ private:
     void FileSprites(const SpriteRun& run, uint32_t r, const Frustum& frustum, const CameraView& camera, const glm::vec3& forward,
                      FrameStats& stats);
     void SortBlended();
+    bool SortBlendedByKeys();
     void PlaceGlows();
     void EmitEntry(uint32_t entry, FrameStats& stats);
     void EmitSprite(uint32_t index);
@@ -97,7 +98,7 @@ private:
 
     std::vector<SortEntry> m_entries;   // blended
     std::vector<SortEntry> m_entriesScratch;
-    std::vector<uint64_t> m_depthKeys;  // blended entries that differ in depth only: (depth, place)
+    std::vector<uint64_t> m_depthKeys;  // blended entries as (order, depth, material, place) keys
     std::vector<uint64_t> m_depthKeysScratch;
     std::vector<uint32_t> m_counts;     // the counting sorts' buckets
     std::vector<OpaqueEntry> m_opaque;  // visible opaque items, queue order

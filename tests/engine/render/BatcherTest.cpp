@@ -259,12 +259,21 @@ TEST_F(BatcherTest, ManyBlendedDrawsKeepTheOrderOfAFullSort) {
     tinted.SetBlend(BlendMode::Alpha);
     tinted.SetMainTexture(Texture::Solid("t", {1, 0, 0, 1}));
     const MeshPtr quad = Primitives::Quad();
-    const Material* materials[] = {&glass, &late, &tinted};
+    std::vector<const Material*> materials = {&glass, &late, &tinted};
+    // More materials than the sort's 8-byte keys can rank: it sorts the entries themselves.
+    std::vector<std::unique_ptr<Material>> more;
+    for (int i = 0; i < 17; ++i) {
+        more.push_back(std::make_unique<Material>("more", shader));
+        more.back()->SetBlend(BlendMode::Alpha);
+        more.back()->SetRenderOrder(i % 2 == 0 ? 3000 : 3100);
+        more.back()->SetMainTexture(Texture::Solid("m", {0, 0, 0, 1}));
+        materials.push_back(more.back().get());
+    }
     struct Case {
         bool sprites;
         uint32_t materialCount;
     };
-    for (const Case c : {Case{false, 3}, Case{false, 1}, Case{true, 3}, Case{true, 1}}) {
+    for (const Case c : {Case{false, 3}, Case{false, 1}, Case{false, 20}, Case{true, 3}, Case{true, 1}, Case{true, 20}}) {
         SCOPED_TRACE(std::string(c.sprites ? "sprites" : "items") + " of " + std::to_string(c.materialCount) + " materials");
         RenderQueue q;
         std::vector<std::tuple<int, float, uint32_t, uint32_t>> keys;  // order, depth, material key, index
