@@ -76,6 +76,7 @@ void BonePartRenderer::ReleaseGear() {
     links_.clear();
     if (BlobShadow* s = shadow_.Get(); s != nullptr && s->drawnBy() == this) s->DrawAlone();
     shadow_.Reset();
+    shadowWatched_ = nullptr;
 }
 
 void BonePartRenderer::OnDisable() {
@@ -116,7 +117,7 @@ void BonePartRenderer::TakeGear(std::vector<BodyPiece>& pieces) {
                     bones_.emplace_back(at);
                 }
                 if (slot != -2) break;
-                links_.push_back({Ref<Transform>(at), at->parent(), at->localPosition(), at->localRotation(), at->localScale()});
+                links_.push_back({Ref<Transform>(at), at, at->parent(), at->localPosition(), at->localRotation(), at->localScale()});
                 rel = math::TRS(at->localPosition(), at->localRotation(), at->localScale()) * rel;
             }
             if (slot == -2) {
@@ -125,6 +126,7 @@ void BonePartRenderer::TakeGear(std::vector<BodyPiece>& pieces) {
             }
             Gear g;
             g.renderer = Ref<MeshRenderer>(r);
+            g.watched = r;
             g.mesh = r->mesh;
             g.material = r->sharedMaterial();
             g.offsetPosition = r->offsetPosition;
@@ -141,16 +143,21 @@ void BonePartRenderer::TakeGear(std::vector<BodyPiece>& pieces) {
 }
 
 bool BonePartRenderer::GearMoved() const {
+    // Asked only while bound, and then what is watched is alive without a handle's look-up: a gear
+    // renderer enabled, disabled, destroyed or taken by another body tells this one (OnPieceChanged,
+    // which unbinds it). A link's transform is alive while the link below it still has it for its
+    // parent (destroying it would have destroyed the one below), so each gear's links are read from
+    // its own object up, and the first change ends the walk.
     for (const Gear& g : gear_) {
-        const MeshRenderer* r = g.renderer.Get();
-        if (r == nullptr || r->drawnBy() != this || r->mesh != g.mesh || r->sharedMaterial() != g.material ||
-            r->offsetPosition != g.offsetPosition || r->offsetRotation != g.offsetRotation || r->offsetScale != g.offsetScale)
+        const MeshRenderer* r = g.watched;
+        if (r->mesh != g.mesh || r->sharedMaterial() != g.material || r->offsetPosition != g.offsetPosition ||
+            r->offsetRotation != g.offsetRotation || r->offsetScale != g.offsetScale)
             return true;
         for (uint32_t k = g.firstLink; k < g.firstLink + g.linkCount; ++k) {
             const Link& l = links_[k];
-            const Transform* t = l.transform.Get();
-            if (t == nullptr || t->parent() != l.parent || t->localPosition() != l.position ||
-                t->localRotation() != l.rotation || t->localScale() != l.scale)
+            const Transform* t = l.watched;
+            if (t->parent() != l.parent || t->localPosition() != l.position || t->localRotation() != l.rotation ||
+                t->localScale() != l.scale)
                 return true;
         }
     }
@@ -211,6 +218,7 @@ void BonePartRenderer::Bind() {
         if (BlobShadow* s = gameObject()->GetComponent<BlobShadow>(); s != nullptr && s->isActiveAndEnabled() && s->drawnBy() == nullptr) {
             s->DrawWith(this);
             shadow_ = Ref<BlobShadow>(s);
+            shadowWatched_ = s;
         }
         std::vector<BodyPiece> gear;
         TakeGear(gear);
@@ -268,7 +276,11 @@ void BonePartRenderer::Collect(RenderQueue& queue) {
         Bind();
     }
     const Mat4& root = transform()->localToWorldMatrix();
-    if (BlobShadow* s = shadow_.Get(); s != nullptr && s->drawnBy() == this) {
+    // While bound, the shadow taken in is alive and drawn by this body: disabling or destroying it,
+    // or another body taking it, unbinds this one.
+    if (!bindDirty_) {
+        if (shadowWatched_ != nullptr) shadowWatched_->AddDisc(queue, Vec3(root[3]));
+    } else if (BlobShadow* s = shadow_.Get(); s != nullptr && s->drawnBy() == this) {
         s->AddDisc(queue, Vec3(root[3]));
     }
     if (m == nullptr) {

@@ -73,6 +73,7 @@ private:
     // One link from a gear renderer's object up to its bone, as it was when taken in.
     struct Link {
         Ref<Transform> transform;
+        const Transform* watched = nullptr;  // transform, read directly while bound (see GearMoved)
         const Transform* parent = nullptr;
         Vec3 position{0.0f};
         Quat rotation{1, 0, 0, 0};
@@ -80,6 +81,7 @@ private:
     };
     struct Gear {
         Ref<MeshRenderer> renderer;
+        const MeshRenderer* watched = nullptr;  // renderer, read directly while bound (see GearMoved)
         MeshPtr mesh;
         MaterialPtr material;
         Vec3 offsetPosition{0.0f}, offsetRotation{0.0f}, offsetScale{1.0f};
@@ -103,6 +105,7 @@ private:
     bool palette_ = false;  // bones_ are the animator's skeleton
     std::vector<Gear> gear_;
     Ref<BlobShadow> shadow_;
+    BlobShadow* shadowWatched_ = nullptr;  // shadow_, read directly while bound (see Collect)
     std::vector<Link> links_;
     BodyShapePtr shapes_[2];
     size_t boundParts_ = 0;

@@ -70,6 +70,10 @@ void Renderer::RemoveFromActive() {
 }
 
 void Renderer::DrawWith(Renderer* body) {
+    // A body drawing it before lets it go: it must take its pieces in again.
+    if (Renderer* before = drawnBy_.Get(); before != nullptr && before != body) {
+        before->OnPieceChanged();
+    }
     drawnBy_ = Ref<Renderer>(body);
     RemoveFromActive();
 }

@@ -232,6 +232,22 @@ TEST_F(RenderComponents, GearUnderABodyDrawsAsPiecesOfIt) {
     DestroyImmediate(blade);
     d = drawn();
     EXPECT_EQ(d.size(), 3u);
+
+    // The sword handed to another body, which draws first: it takes the sword, this one lets it go.
+    GameObject* other = GameObject::Create("other");
+    auto* second = other->AddComponent<BonePartRenderer>();
+    second->parts = {{"", box, {0, 0.5f, 0}, {0, 0, 0}, {1, 1, 1}, nullptr}};
+    second->SetSharedMaterial(body->sharedMaterial());
+    sword->transform()->SetParent(other->transform(), false);
+    RenderQueue q;
+    second->Collect(q);
+    EXPECT_EQ(second->gearCount(), 1);
+    EXPECT_EQ(hilt->drawnBy(), second);
+    d = drawn();
+    EXPECT_EQ(d.size(), 2u);
+    EXPECT_EQ(body->gearCount(), 0);
+    DestroyImmediate(sword);
+    EXPECT_EQ(drawn().size(), 2u);
 }
 
 TEST_F(RenderComponents, BonePartsDrawTheirFarMeshesBeyondTheLodDistance) {
