@@ -191,6 +191,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
     }
     std::stable_sort(clip->events.begin(), clip->events.end(),
                      [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    const float inv = 1.0f / clip->length;
+    for (const AnimationEvent& ev : clip->events) clip->eventPhases.push_back(ev.time * inv);
     return clip;
 }
 

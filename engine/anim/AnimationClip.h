@@ -52,6 +52,7 @@ public:
     std::vector<float> rootTimes;
     std::vector<Vec3> rootOffsets;
     std::vector<AnimationEvent> events;  // sorted by time
+    std::vector<float> eventPhases;      // events[i].time * (1 / length), the parser's; ForEachEvent reads these
 
     // Adds this clip at `seconds` into the pose with weight `weight`. `slots[i]` is the pose slot of
     // tracks[i] (-1 to skip). Pose rotations accumulate relative to rest; see PoseBuffer.
@@ -72,18 +73,18 @@ public:
 
 template <typename Fn>
 void AnimationClip::ForEachEvent(float n0, float n1, bool looping, bool fromEntry, Fn&& fn) const {
-    if (events.empty() || n1 < n0) return;
-    const float inv = 1.0f / length;
+    if (eventPhases.empty() || n1 < n0) return;
     int firstPass = n0 <= 0.0f ? 0 : static_cast<int>(n0);
     int lastPass = looping ? static_cast<int>(n1) : 0;
     // A frame can step over many passes of a very short loop; a few are plenty.
     constexpr int kMaxPasses = 64;
     if (lastPass - firstPass >= kMaxPasses) firstPass = lastPass - kMaxPasses + 1;
     for (int pass = firstPass; pass <= lastPass; ++pass) {
-        for (size_t i = 0; i < events.size(); ++i) {
-            const float at = static_cast<float>(pass) + events[i].time * inv;
+        for (size_t i = 0; i < eventPhases.size(); ++i) {
+            const float at = static_cast<float>(pass) + eventPhases[i];
+            if (at > n1) break;  // sorted by time: the rest of this pass lies later still
             const bool after = fromEntry ? at >= n0 : at > n0;
-            if (after && at <= n1) fn(static_cast<int>(i));
+            if (after) fn(static_cast<int>(i));
         }
     }
 }

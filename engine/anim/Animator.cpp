@@ -97,6 +97,7 @@ void Animator::ResetStates() {
         run.sourceFrozen = false;
         run.source = -1;
         run.fadeElapsed = run.fadeDuration = 0.0f;
+        run.checkedState = -1;
     }
 }
 
@@ -129,20 +130,41 @@ int Animator::Param(int id, AnimatorParameterType type, const char* op) const {
     return -1;
 }
 
+void Animator::ParameterChanged(int i) {
+    const uint64_t bit = AnimatorController::ParameterBit(i);
+    for (LayerRun& run : layers_) run.changedParameters |= bit;
+}
+
+// A write of the value a parameter already holds changes no condition.
 void Animator::SetFloat(int id, float v) {
-    if (int i = Param(id, AnimatorParameterType::Float, "SetFloat"); i >= 0) params_[i].f = v;
+    if (int i = Param(id, AnimatorParameterType::Float, "SetFloat"); i >= 0 && !math::SameBits(params_[i].f, v)) {
+        params_[i].f = v;
+        ParameterChanged(i);
+    }
 }
 void Animator::SetInteger(int id, int v) {
-    if (int i = Param(id, AnimatorParameterType::Int, "SetInteger"); i >= 0) params_[i].i = v;
+    if (int i = Param(id, AnimatorParameterType::Int, "SetInteger"); i >= 0 && params_[i].i != v) {
+        params_[i].i = v;
+        ParameterChanged(i);
+    }
 }
 void Animator::SetBool(int id, bool v) {
-    if (int i = Param(id, AnimatorParameterType::Bool, "SetBool"); i >= 0) params_[i].b = v;
+    if (int i = Param(id, AnimatorParameterType::Bool, "SetBool"); i >= 0 && params_[i].b != v) {
+        params_[i].b = v;
+        ParameterChanged(i);
+    }
 }
 void Animator::SetTrigger(int id) {
-    if (int i = Param(id, AnimatorParameterType::Trigger, "SetTrigger"); i >= 0) params_[i].b = true;
+    if (int i = Param(id, AnimatorParameterType::Trigger, "SetTrigger"); i >= 0 && !params_[i].b) {
+        params_[i].b = true;
+        ParameterChanged(i);
+    }
 }
 void Animator::ResetTrigger(int id) {
-    if (int i = Param(id, AnimatorParameterType::Trigger, "ResetTrigger"); i >= 0) params_[i].b = false;
+    if (int i = Param(id, AnimatorParameterType::Trigger, "ResetTrigger"); i >= 0 && params_[i].b) {
+        params_[i].b = false;
+        ParameterChanged(i);
+    }
 }
 float Animator::GetFloat(int id) const {
     const int i = Param(id, AnimatorParameterType::Float, "GetFloat");
@@ -160,10 +182,18 @@ bool Animator::GetBool(int id) const {
 // State queries
 
 float Animator::StateLength(const AnimatorState& s) const {
+    int leading = 0;
+    return StateLength(s, leading);
+}
+
+float Animator::StateLength(const AnimatorState& s, int& leadingClip) const {
+    leadingClip = s.clip;
     if (s.clip >= 0) return std::max(kMinLength, bound_->clips[s.clip]->length);
     float w0 = 1.0f;
     int m0 = 0, m1 = 0;
     BlendWeights(s, w0, m0, m1);
+    // A blend raises the events of its leading motion only, so idle and run never both step.
+    leadingClip = s.motions[w0 >= 0.5f ? m0 : m1].clip;
     const float l0 = bound_->clips[s.motions[m0].clip]->length;
     const float l1 = bound_->clips[s.motions[m1].clip]->length;
     return std::max(kMinLength, l0 * w0 + l1 * (1.0f - w0));
@@ -210,6 +240,16 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     return info;
 }
 
+int Animator::GetCurrentStateTagHash(int layer) const {
+    if (!bound_ || layer < 0 || layer >= static_cast<int>(layers_.size())) return AnimatorStateInfo{}.tagHash;
+    return bound_->layers[layer].states[layers_[layer].state].tagHash;
+}
+
+float Animator::GetCurrentStateNormalizedTime(int layer) const {
+    if (!bound_ || layer < 0 || layer >= static_cast<int>(layers_.size())) return AnimatorStateInfo{}.normalizedTime;
+    return layers_[layer].time;
+}
+
 bool Animator::IsInTransition(int layer) const {
     return layer >= 0 && layer < static_cast<int>(layers_.size()) && layers_[layer].fading;
 }
@@ -236,6 +276,7 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
     run.time = normalizedTime;
     run.entered = true;
     run.fading = false;
+    run.checkedState = -1;
 }
 
 Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
@@ -265,16 +306,15 @@ Transform* Animator::FindBoneObject(HumanBodyBones bone) const {
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     for (const AnimatorCondition& c : t.conditions) {
         const ParamValue& p = params_[c.parameter];
-        const bool isInt = bound_->parameters[c.parameter].type == AnimatorParameterType::Int;
-        const float v = isInt ? static_cast<float>(p.i) : p.f;
+        const float v = c.intParameter ? static_cast<float>(p.i) : p.f;
         bool ok = false;
         switch (c.mode) {
             case AnimatorConditionMode::If: ok = p.b; break;
             case AnimatorConditionMode::IfNot: ok = !p.b; break;
             case AnimatorConditionMode::Greater: ok = v > c.threshold; break;
             case AnimatorConditionMode::Less: ok = v < c.threshold; break;
-            case AnimatorConditionMode::Equals: ok = p.i == static_cast<int>(std::lround(c.threshold)); break;
-            case AnimatorConditionMode::NotEqual: ok = p.i != static_cast<int>(std::lround(c.threshold)); break;
+            case AnimatorConditionMode::Equals: ok = p.i == c.intThreshold; break;
+            case AnimatorConditionMode::NotEqual: ok = p.i != c.intThreshold; break;
         }
         if (!ok) return false;
     }
@@ -284,7 +324,10 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
 void Animator::StartTransition(LayerRun& run, const AnimatorLayer& layer, const AnimatorTransition& t) {
     // Triggers are used up by the transition they fire.
     for (const AnimatorCondition& c : t.conditions)
-        if (bound_->parameters[c.parameter].type == AnimatorParameterType::Trigger) params_[c.parameter].b = false;
+        if (bound_->parameters[c.parameter].type == AnimatorParameterType::Trigger && params_[c.parameter].b) {
+            params_[c.parameter].b = false;
+            ParameterChanged(c.parameter);
+        }
     const AnimatorState& from = layer.states[run.state];
     float duration = t.fixedDuration ? t.duration : t.duration * StateLength(from) / std::max(kMinLength, from.speed);
     if (run.fading) {
@@ -308,15 +351,24 @@ void Animator::StartTransition(LayerRun& run, const AnimatorLayer& layer, const 
 }
 
 void Animator::CheckTransitions(LayerRun& run, const AnimatorLayer& layer, float n0, float n1) {
+    // Conditions read parameters only: in the state checked last time, a transition without exit
+    // time that failed then and reads no parameter set since fails again. The first transition
+    // whose conditions hold is the same as with every one of them looked at.
+    const uint64_t changed = run.checkedState == run.state ? run.changedParameters : ~uint64_t{0};
+    run.changedParameters = 0;
+    run.checkedState = -1;
     for (const AnimatorTransition& t : layer.anyStateTransitions) {
         if (t.destination == run.state && !t.canTransitionToSelf) continue;
+        if ((t.parameterMask & changed) == 0) continue;
         if (ConditionsHold(t)) {
             StartTransition(run, layer, t);
             return;
         }
     }
     const AnimatorState& s = layer.states[run.state];
+    const int checked = run.state;
     for (const AnimatorTransition& t : s.transitions) {
+        if (!t.hasExitTime && (t.parameterMask & changed) == 0) continue;
         if (t.hasExitTime) {
             bool reached;
             if (s.loop && t.exitTime < 1.0f) {
@@ -332,17 +384,10 @@ void Animator::CheckTransitions(LayerRun& run, const AnimatorLayer& layer, float
             return;
         }
     }
+    run.checkedState = checked;
 }
 
-void Animator::FireEvents(const AnimatorState& s, float n0, float n1, bool fromEntry) {
-    int clip = s.clip;
-    if (clip < 0) {
-        // A blend raises the events of its leading motion only, so idle and run never both step.
-        float w0 = 1.0f;
-        int m0 = 0, m1 = 0;
-        BlendWeights(s, w0, m0, m1);
-        clip = s.motions[w0 >= 0.5f ? m0 : m1].clip;
-    }
+void Animator::FireEvents(const AnimatorState& s, int clip, float n0, float n1, bool fromEntry) {
     const AnimationClip& c = *bound_->clips[clip];
     c.ForEachEvent(n0, n1, s.loop, fromEntry, [&](int e) { events_.Fire(clip, e); });
 }
@@ -356,11 +401,12 @@ void Animator::Advance(float dt) {
         LayerRun& run = layers_[li];
         const AnimatorState& s = layer.states[run.state];
         const float n0 = run.time;
-        const float n1 = n0 + dt * rate * s.speed / StateLength(s);
+        int leadingClip = 0;  // no event has run since the blend was weighed
+        const float n1 = n0 + dt * rate * s.speed / StateLength(s, leadingClip);
         const bool fromEntry = run.entered;
         run.entered = false;
         run.time = n1;
-        FireEvents(s, n0, n1, fromEntry);
+        FireEvents(s, leadingClip, n0, n1, fromEntry);
         if (!bound_ || bound_ != controller) return;  // an event swapped or dropped the controller
         if (run.fading) {
             run.fadeElapsed += dt * rate;

@@ -57,6 +57,10 @@ public:
     bool GetBool(int id) const;  // a trigger reads true while set
 
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    // Two fields of that info without the rest worked out, for a behaviour reading them every frame:
+    // the current state's tag hash and normalised time (0 for both without a controller or layer).
+    int GetCurrentStateTagHash(int layer) const;
+    float GetCurrentStateNormalizedTime(int layer) const;
     bool IsInTransition(int layer) const;
     int layerCount() const { return static_cast<int>(layers_.size()); }
     float GetLayerWeight(int layer) const;
@@ -110,6 +114,11 @@ private:
         float sourceTime = 0.0f;
         float fadeElapsed = 0.0f, fadeDuration = 0.0f;
         float weight = 1.0f;
+        // The state whose transitions without exit time all failed at the last check (-1: none),
+        // and the parameters set since (AnimatorController::ParameterBit): a transition reading
+        // none of them fails again without a look at its conditions.
+        int checkedState = -1;
+        uint64_t changedParameters = ~uint64_t{0};
         std::vector<unsigned char> mask;
         PoseBuffer pose, frozen;
     };
@@ -133,12 +142,16 @@ private:
     void ResetStates();
     int Param(int id, AnimatorParameterType type, const char* op) const;
     float StateLength(const AnimatorState& s) const;
+    // The same, and the clip whose events the state raises at its present blend.
+    float StateLength(const AnimatorState& s, int& leadingClip) const;
     float MotionLength(const AnimatorState& s, const Motion& m) const;
     void BlendWeights(const AnimatorState& s, float& w0, int& m0, int& m1) const;
     bool ConditionsHold(const AnimatorTransition& t) const;
+    // Parameter i took a new value: every layer looks at the transitions reading it again.
+    void ParameterChanged(int i);
     void StartTransition(LayerRun& run, const AnimatorLayer& layer, const AnimatorTransition& t);
     void CheckTransitions(LayerRun& run, const AnimatorLayer& layer, float n0, float n1);
-    void FireEvents(const AnimatorState& s, float n0, float n1, bool fromEntry);
+    void FireEvents(const AnimatorState& s, int clip, float n0, float n1, bool fromEntry);
     Motion MotionOf(const AnimatorLayer& layer, int state, float time, PoseKey* key) const;
     LayerPose LayerPoseOf(size_t layer, PoseKey* key) const;
     bool GatherPose(PoseKey* key);
@@ -149,7 +162,8 @@ private:
     void Compose();
     void BindPalette();
     uint32_t WritePalette(const PoseBuffer& pose, bool reuseOwn);
-    void PoseBoneObjects() const;
+    // `shared`: palette_ is this frame's shared palette, whose bone poses other animators reuse.
+    void PoseBoneObjects(bool shared) const;
 
     std::shared_ptr<AnimatorController> bound_;  // the controller the runtime state below belongs to
     std::vector<ParamValue> params_;

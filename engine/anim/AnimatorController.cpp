@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -76,6 +77,8 @@ struct Parser {
             type != AnimatorParameterType::Int)
             r.Fail(place + ".mode", "'" + mode + "' compares ints; '" + name + "' is not one");
         c.threshold = r.FloatOr(j, "threshold", 0.0f, place);
+        c.intParameter = type == AnimatorParameterType::Int;
+        c.intThreshold = static_cast<int>(std::lround(c.threshold));
         return c;
     }
 
@@ -100,6 +103,7 @@ struct Parser {
         const json& conds = r.ArrayOr(j, "conditions", place);
         for (size_t i = 0; i < conds.size(); ++i)
             t.conditions.push_back(Condition(conds[i], fmt::format("{}.conditions[{}]", place, i)));
+        for (const AnimatorCondition& c : t.conditions) t.parameterMask |= AnimatorController::ParameterBit(c.parameter);
         if (!t.hasExitTime && t.conditions.empty())
             r.Fail(place, "a transition needs conditions or an exit time, or it would fire every frame");
         return t;

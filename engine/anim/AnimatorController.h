@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ struct AnimatorCondition {
     int parameter = -1;  // index into parameters
     AnimatorConditionMode mode = AnimatorConditionMode::If;
     float threshold = 0.0f;
+    // Set by the parser, so a check reads the parameter's value alone:
+    bool intParameter = false;  // the parameter is an int (greater/less compare its value as a float)
+    int intThreshold = 0;       // the threshold rounded, for equals/notEqual
 };
 
 struct AnimatorTransition {
@@ -40,6 +44,9 @@ struct AnimatorTransition {
     bool fixedDuration = true;     // duration in seconds; false: in source-state lengths
     float offset = 0.0f;           // normalised time the destination starts at
     bool canTransitionToSelf = false;  // any-state transitions only
+    // A bit per parameter the conditions read (bit 63 stands for every parameter from the 64th on);
+    // set by the parser. While none of them changes, the conditions keep their result.
+    uint64_t parameterMask = 0;
 };
 
 struct AnimatorBlendMotion {
@@ -97,6 +104,8 @@ public:
     std::vector<std::shared_ptr<AnimationClip>> clips;  // each clip once
 
     int FindParameter(int nameHash) const;
+    // The bit of parameter `index` in a transition's parameterMask.
+    static uint64_t ParameterBit(int index) { return uint64_t{1} << (index < 63 ? index : 63); }
 
     static std::shared_ptr<AnimatorController> Parse(const std::string& file, AssetDatabase& db);
     // The same from a document already parsed; `file` names it in errors, clips load from `db`.

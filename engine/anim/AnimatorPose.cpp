@@ -131,7 +131,7 @@ void Animator::KeepBonePosed(const Transform* bone) {
     }
     if (sharePoses && shareable_ && palette_ != PosePaletteStore::kNone &&
         paletteFrame_ == AnimationSystem::Palettes().frame())
-        PoseBoneObjects();
+        PoseBoneObjects(false);
 }
 
 bool Animator::GetBoneMatrix(int boneIndex, Mat4& world) const {
@@ -303,7 +303,7 @@ void Animator::MakePose() {
                 share.Insert(key, palette_);
                 ++share.sampled;
             }
-            PoseBoneObjects();
+            PoseBoneObjects(true);
             return;
         }
     }
@@ -313,7 +313,7 @@ void Animator::MakePose() {
         WritePalette(final_, true);
         ++share.sampled;
     }
-    if (crowd) PoseBoneObjects();
+    if (crowd) PoseBoneObjects(false);
     else rig_.Apply(final_);
 }
 
@@ -338,17 +338,26 @@ uint32_t Animator::WritePalette(const PoseBuffer& p, bool reuseOwn) {
 }
 
 // A posed bone object's local pose puts it where the palette has it, under bones left at rest.
-void Animator::PoseBoneObjects() const {
+// Fighters sharing a palette share these poses too: the first works them out, the others copy.
+void Animator::PoseBoneObjects(bool shared) const {
     if (posed_.empty()) return;
     const Mat4* palette = AnimationSystem::Palettes().bones(palette_);
+    PoseShare& share = AnimationSystem::Shared();
     for (const PosedBone& p : posed_) {
         Transform* t = boneObjects_[p.bone].Get();
         if (!t) continue;
+        if (const PoseShare::BoneLocal* known = shared ? share.FindBone(palette_, p.bone, p.anchor) : nullptr) {
+            t->SetLocalPosition(known->position);
+            t->SetLocalRotation(known->rotation);
+            continue;
+        }
         const Mat4 parent = p.anchor >= 0 ? math::AffineMul(palette[p.anchor], p.anchorToParent) : p.anchorToParent;
         const Mat4 local = math::AffineMul(InverseAffine(parent), palette[p.bone]);
         const glm::mat3 axes(glm::normalize(Vec3(local[0])), glm::normalize(Vec3(local[1])), glm::normalize(Vec3(local[2])));
-        t->SetLocalPosition(Vec3(local[3]));
-        t->SetLocalRotation(glm::normalize(glm::quat_cast(axes)));
+        const PoseShare::BoneLocal worked{Vec3(local[3]), glm::normalize(glm::quat_cast(axes))};
+        t->SetLocalPosition(worked.position);
+        t->SetLocalRotation(worked.rotation);
+        if (shared) share.InsertBone(palette_, p.bone, p.anchor, worked);
     }
 }
 

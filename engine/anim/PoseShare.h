@@ -48,8 +48,10 @@ struct PoseKey {
     bool operator==(const PoseKey& o) const;
 };
 
-// One frame's shared poses: key -> palette. Owned by the animation system, cleared every frame;
-// capacity is kept, so a steady frame allocates nothing.
+// One frame's shared poses: key -> palette, and the local poses of bone objects worked out from
+// those palettes. Owned by the animation system and begun anew every frame; slots are stamped with
+// the frame they were written in, so a new frame clears nothing, and capacity is kept, so a steady
+// frame allocates nothing.
 class PoseShare {
 public:
     static constexpr uint32_t kNone = 0xffffffffu;
@@ -58,6 +60,16 @@ public:
     void BeginFrame(size_t expected = 0);
     uint32_t Find(const PoseKey& key) const;
     void Insert(const PoseKey& key, uint32_t palette);
+
+    // A bone object's local pose under its posed anchor (-1: the animator's object) as worked out
+    // from shared palette `palette` this frame: every animator showing that palette puts the bone
+    // where the first one did, without working it out again.
+    struct BoneLocal {
+        Vec3 position{0.0f};
+        Quat rotation{1, 0, 0, 0};
+    };
+    const BoneLocal* FindBone(uint32_t palette, int bone, int anchor) const;
+    void InsertBone(uint32_t palette, int bone, int anchor, const BoneLocal& local);
 
     // The interned copy of `rig`, alive as long as the process.
     static const PaletteRig* Intern(const PaletteRig& rig);
@@ -69,14 +81,24 @@ public:
 private:
     struct Entry {
         uint64_t hash = 0;
+        uint32_t stamp = 0;    // the frame that wrote it; an entry of another frame is empty
         uint32_t key = kNone;  // index into keys_
         uint32_t palette = kNone;
     };
+    struct BoneEntry {
+        uint64_t key = 0;  // palette, bone and anchor
+        uint32_t stamp = 0;
+        uint32_t local = 0;  // index into locals_
+    };
     void Grow();
+    void GrowBones();
 
     std::vector<Entry> table_;  // open addressing, a power of two long, at most half full
     std::vector<PoseKey> keys_;
     size_t used_ = 0;
+    std::vector<BoneEntry> bones_;  // the same for bone objects' local poses
+    std::vector<BoneLocal> locals_;
+    uint32_t stamp_ = 1;
 };
 
 }  // namespace engine

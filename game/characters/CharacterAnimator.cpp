@@ -12,6 +12,10 @@
 
 namespace Stridewell {
 
+namespace {
+constexpr int kAttackTag = engine::AnimatorHash("Attack");  // the swings' states
+}  // namespace
+
 ENGINE_REGISTER_COMPONENT(CharacterAnimator, "Stridewell.CharacterAnimator", engine::Behaviour) {
     t.Field("hasWeapon", &CharacterAnimator::hasWeapon);
     t.Field("isAttacking", &CharacterAnimator::isAttacking);
@@ -56,8 +60,7 @@ void CharacterAnimator::EndAttack() {
 
 void CharacterAnimator::Update() {
     if (!_animator) return;
-    const engine::AnimatorStateInfo info = _animator->GetCurrentAnimatorStateInfo(0);
-    if (!info.IsTag("Attack")) {
+    if (_animator->GetCurrentStateTagHash(0) != kAttackTag) {
         // Out of the swings: the next entry is a fresh swing. Without this a loop ended right
         // after its hit (the target died, the next one is far) would swing once for nothing
         // when it starts again.
@@ -65,7 +68,7 @@ void CharacterAnimator::Update() {
         return;
     }
     if (!isAttacking) return;
-    const float t = info.normalizedTime;
+    const float t = _animator->GetCurrentStateNormalizedTime(0);
     if (t <= 0.2f && flag) {
         Controller* c = _character ? _character->Controller.Get() : nullptr;
         if (!c) c = GetComponent<Controller>();

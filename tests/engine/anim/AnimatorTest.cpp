@@ -8,6 +8,9 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -230,4 +233,93 @@ TEST_F(AnimTest, EventsReachBehavioursAddedAfterTheController) {
     Step(6);  // the loop wraps: Ping at 0, Count at 0.5
     EXPECT_EQ(second->pings, 1);
     EXPECT_EQ(second->countSum, 5);
+}
+
+namespace {
+// Answers the raise clip's event by setting its own animator's Speed, as a behaviour may.
+class SpeedRaiser : public Behaviour {
+public:
+    void RaiseSpeed() { GetComponent<Animator>()->SetFloat("Speed", 1.0f); }
+};
+
+std::string StateOf(const Animator& a, int layer, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (a.GetCurrentAnimatorStateInfo(layer).IsName(n)) return n;
+    return "?";
+}
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(SpeedRaiser, "tests.SpeedRaiser", Behaviour) { t.Method("RaiseSpeed", &SpeedRaiser::RaiseSpeed); }
+
+// A transition's conditions are looked at again only once a parameter they read was set to
+// another value; whatever sets it (a behaviour, a trigger used up by another layer, an event of
+// the state itself), the transition fires in the same frame as when every condition is read.
+TEST_F(AnimTest, TransitionsFireOnTheFrameTheirParametersAllowIt) {
+    GameObject* rig = MakeRig("skeletons/stick.json", "controllers/gates.json");
+    rig->AddComponent<SpeedRaiser>();
+    Animator& a = *rig->GetComponent<Animator>();
+    Step(1);
+    struct GateRow {
+        const char* what;
+        std::function<void(Animator&)> before;
+        int frames;
+        const char* base;
+        const char* upper;
+    };
+    const GateRow rows[] = {
+        {"half of each layer's conditions hold", [](Animator& x) { x.SetTrigger("Go"); x.SetBool("Flag", true); }, 1, "Hold", "X"},
+        {"the base layer uses the trigger up; the upper layer's ifNot holds in that frame",
+         [](Animator& x) { x.SetInteger("N", 1); }, 1, "Gone", "Y"},
+        {"values written again change nothing",
+         [](Animator& x) { x.SetBool("Flag", true); x.SetFloat("Speed", 0.0f); x.SetInteger("N", 1); }, 1, "Gone", "Y"},
+        {"the state's event at 0.5 is two frames off", [](Animator&) {}, 2, "Gone", "Y"},
+        {"the event raises Speed and the transition reading it fires in that frame", [](Animator&) {}, 1, "Done", "Y"},
+        {"any state, on an int", [](Animator& x) { x.SetInteger("N", 5); }, 1, "Hold", "Y"},
+        {"an int set and set back before the frame", [](Animator& x) { x.SetInteger("N", 9); x.SetInteger("N", 5); }, 1, "Hold", "Y"},
+        {"the trigger again, with N still 5", [](Animator& x) { x.SetTrigger("Go"); }, 1, "Hold", "Y"},
+        {"N to 1: the waiting trigger fires", [](Animator& x) { x.SetInteger("N", 1); }, 1, "Gone", "Y"},
+        {"N to 9: the upper layer goes back; Flag and Speed still let the base on", [](Animator& x) { x.SetInteger("N", 9); }, 1, "Done", "X"},
+    };
+    for (const GateRow& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.before(a);
+        Step(r.frames);
+        EXPECT_EQ(StateOf(a, 0, {"Hold", "Gone", "Done"}), r.base);
+        EXPECT_EQ(StateOf(a, 1, {"X", "Y"}), r.upper);
+    }
+    EXPECT_FALSE(a.GetBool("Go")) << "used up by the base layer";
+}
+
+// Events at a clip's very start and end, listed out of order in the file: each fires once per
+// pass in time order, the end of one pass before the start of the next, also when a frame ends
+// exactly on them or steps over a whole pass; a clip played once raises them on its first pass only.
+TEST_F(AnimTest, EventsAtAClipsEdgesFireOncePerPassInTimeOrder) {
+    GameObject* rig = MakeRig("skeletons/stick.json", "controllers/edges.json");
+    Animator& a = *rig->GetComponent<Animator>();
+    EventProbe& probe = *rig->GetComponent<EventProbe>();
+    struct EdgeRow {
+        const char* what;
+        const char* play;  // a state to enter first, or null
+        int frames;
+        float dt;
+        std::vector<std::string> said;  // since the row began
+    };
+    const EdgeRow rows[] = {
+        {"entry: the start fires", nullptr, 1, 0.25f, {"start"}},
+        {"the middle on the frame that ends on it", nullptr, 1, 0.25f, {"mid"}},
+        {"nothing between", nullptr, 1, 0.25f, {}},
+        {"a frame ending on the wrap: the end, then the next start", nullptr, 1, 0.25f, {"end", "start"}},
+        {"not again on the frame after", nullptr, 1, 0.25f, {}},
+        {"a long frame over a pass and a half", nullptr, 1, 1.5f, {"mid", "end", "start", "mid"}},
+        {"played once: start and middle", "Once", 2, 0.25f, {"start", "mid"}},
+        {"played once: the end exactly at the end", nullptr, 2, 0.25f, {"end"}},
+        {"played once: nothing past the end", nullptr, 4, 0.5f, {}},
+    };
+    for (const EdgeRow& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.play) a.Play(r.play);
+        probe.said.clear();
+        Step(r.frames, r.dt);
+        EXPECT_EQ(probe.said, r.said);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/PosePalette.h"
+#include "engine/anim/PoseShare.h"
 #include "engine/anim/SkeletonDescription.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
@@ -209,3 +210,67 @@ TEST_F(PosePaletteTest, MembersShareSamePosesAndRaiseEventsAtTheirOwnTimes) {
 }
 
 }  // namespace
+// Fighters in one pose keeping different bones posed: each bone object still stands where the
+// shared palette puts it, whichever fighter worked a bone's pose out first.
+TEST_F(PosePaletteTest, FightersSharingAPaletteKeepingOtherBonesPoseEachWhereThePaletteHasIt) {
+    const std::vector<std::vector<HumanBodyBones>> kept = {
+        {HumanBodyBones::RightHand},
+        {HumanBodyBones::RightHand, HumanBodyBones::RightLowerArm},
+        {HumanBodyBones::RightLowerArm},
+        {HumanBodyBones::RightHand},
+    };
+    std::vector<GameObject*> fighters;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        GameObject* go = Spawn(Vec3(1.5f * static_cast<float>(i), 0.0f, 0.0f), 30.0f * static_cast<float>(i), 1.0f);
+        for (HumanBodyBones b : kept[i]) go->GetComponent<Animator>()->GetBoneTransform(b);
+        fighters.push_back(go);
+    }
+    for (int frame = 0; frame < 30; ++frame) {
+        Step(1, kDt);
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const uint32_t palette = fighters[0]->GetComponent<Animator>()->pose().paletteIndex;
+        for (size_t i = 0; i < fighters.size(); ++i) {
+            const Animator* anim = fighters[i]->GetComponent<Animator>();
+            EXPECT_EQ(anim->pose().paletteIndex, palette) << "one pose for all";
+            for (HumanBodyBones b : kept[i]) {
+                Mat4 world;
+                ASSERT_TRUE(anim->GetBoneMatrix(b, world));
+                EXPECT_LT(MaxDifference(anim->GetBoneTransform(b)->localToWorldMatrix(), world), 1e-4f)
+                    << "fighter " << i << " bone " << HumanBoneName(b);
+            }
+        }
+    }
+}
+
+// The frame's table of shared poses: what one frame put in is found that frame only, also after
+// the table grew past what the frame began with (fighters enabled during the pass).
+TEST(PoseShareTest, AFramesPosesAreFoundThatFrameOnlyThroughGrowth) {
+    PoseShare share;
+    auto key = [](uint32_t i) {
+        PoseKey k;
+        k.Push(i * 7919u);
+        k.Push(i % 3u);
+        return k;
+    };
+    share.BeginFrame(4);
+    for (uint32_t i = 0; i < 700; ++i) {
+        share.Insert(key(i), i + 1000);
+        share.InsertBone(i, static_cast<int>(i % 17), static_cast<int>(i % 5) - 1, {Vec3(static_cast<float>(i)), Quat(1, 0, 0, 0)});
+    }
+    for (uint32_t i = 0; i < 700; ++i) {
+        ASSERT_EQ(share.Find(key(i)), i + 1000) << i;
+        const PoseShare::BoneLocal* local = share.FindBone(i, static_cast<int>(i % 17), static_cast<int>(i % 5) - 1);
+        ASSERT_NE(local, nullptr) << i;
+        EXPECT_EQ(local->position.x, static_cast<float>(i));
+        EXPECT_EQ(share.FindBone(i, static_cast<int>(i % 17), static_cast<int>(i % 5)), nullptr) << "another anchor";
+    }
+    EXPECT_EQ(share.Find(key(700)), PoseShare::kNone);
+    share.BeginFrame(4);
+    for (uint32_t i = 0; i < 700; ++i) {
+        ASSERT_EQ(share.Find(key(i)), PoseShare::kNone) << "last frame's pose " << i;
+        ASSERT_EQ(share.FindBone(i, static_cast<int>(i % 17), static_cast<int>(i % 5) - 1), nullptr);
+    }
+    share.Insert(key(3), 1);
+    EXPECT_EQ(share.Find(key(3)), 1u);
+}
+
