@@ -85,6 +85,7 @@ void CrowdGrid::Moved(PhysicsBody& b) {
     const float dx = b.position.x - b.crowdX, dz = b.position.z - b.crowdZ;
     if (std::fabs(dx) <= kSlack && std::fabs(dz) <= kSlack && Reach(b) <= maxReach_) {
         cells_[static_cast<size_t>(b.crowdSlot)] = EntryOf(b);
+        settled_ = false;
         return;
     }
     cells_[static_cast<size_t>(b.crowdSlot)].c.body = nullptr;
@@ -123,6 +124,11 @@ void CrowdGrid::Rebuild() {
     }
     originX_ = x0;
     originZ_ = z0;
+    // A member's bounds reach past its centre by its half extent and a few units of rounding of
+    // the coordinates, as does a query's corner less that reach.
+    settled_ = true;
+    const float far = std::max(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(z0), std::fabs(z1)));
+    settledSlack_ = 0.01f + 1e-6f * far;
 
     // Counting sort: sizes, then starts, then each member into the next free place of its cell.
     const size_t cellCount = size_t(nx_) * size_t(nz_);
@@ -156,7 +162,7 @@ void CrowdGrid::ForEachNear(const btVector3& mn, const btVector3& mx, Fn&& fn) {
     // Capsules placed without a step in between (tools, tests): file them once they are many.
     if (strays_.size() > 32 && strays_.size() * 4 > members_.size()) Rebuild();
     if (nx_ <= 0) return;
-    const float reach = maxReach_ + kSlack;
+    const float reach = maxReach_ + (settled_ ? settledSlack_ : kSlack);
     const int x0 = std::max(CellX(mn.x() - reach), 0), x1 = std::min(CellX(mx.x() + reach), nx_ - 1);
     const int z0 = std::max(CellZ(mn.z() - reach), 0), z1 = std::min(CellZ(mx.z() + reach), nz_ - 1);
     // A row's cells lie side by side: one run of members per row.

@@ -5,7 +5,8 @@
 // on every move costs more than sorting all of them once, and a query then reads a few contiguous
 // cells instead of chasing chunks and marking bodies already seen (each capsule sits in one cell).
 //
-// Between rebuilds a capsule may wander `kSlack` from where it was filed; queries widen by that much.
+// Between rebuilds a capsule may wander `kSlack` from where it was filed; queries widen by that much
+// once any has moved since the rebuild.
 // One that goes further (a teleport, a new capsule) is a stray until the next rebuild: every query
 // tests the strays.
 
@@ -75,6 +76,10 @@ private:
     std::vector<PhysicsBody*> strays_;
     float originX_ = 0.0f, originZ_ = 0.0f, cellSize_ = kCellSize;
     float maxReach_ = 0.0f;  // the widest member's half extent over X or Z at the rebuild
+    // Until a member moves after a rebuild (the step's trigger pass), every one sits where it was
+    // filed: queries widen by a rounding margin only, instead of the slack.
+    bool settled_ = false;
+    float settledSlack_ = 0.0f;
     int nx_ = 0, nz_ = 0;
 };
 

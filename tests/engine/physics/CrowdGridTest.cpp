@@ -166,3 +166,37 @@ TEST_F(CrowdGridTest, ALayerSyncedBetweenStepsIsWhatTheNextMoveMeets) {
     Physics::SyncTransforms();
     WalkInto(walker, ghost);
 }
+
+namespace {
+
+// Right after a step every capsule sits where the grid filed it, and queries widen by rounding only:
+// a query that just reaches a capsule's side still finds it, on every side, at cell edges and far
+// from the origin where rounding is coarse. A capsule moved after the step is found as before.
+TEST_F(CrowdGridTest, QueriesRightAfterAStepFindCapsulesTheyJustReach) {
+    for (const float origin : {0.0f, 30000.0f}) {
+        std::vector<CharacterController*> row;
+        for (int i = 0; i < 6; ++i)
+            row.push_back(Capsule("R" + std::to_string(i), {origin + 2.0f * float(i), 0, origin + 2.0f * float(i % 2)}));
+        Step();
+        for (CharacterController* c : row) {
+            const Vec3 p = c->transform()->position() + c->center;
+            for (const Vec3 side : {Vec3{1, 0, 0}, Vec3{-1, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 0, -1}}) {
+                // A sphere 0.02 into the capsule's side.
+                std::vector<Collider*> found;
+                Physics::OverlapSphere(p + side * (c->radius + 0.2f), 0.22f, found);
+                EXPECT_NE(std::find(found.begin(), found.end(), c), found.end())
+                    << c->gameObject()->name() << " at " << origin << " from (" << side.x << ", " << side.z << ")";
+            }
+        }
+        // Back across its cell's edge, within the slack: filed where it was, found where it is.
+        CharacterController* moved = row[1];
+        moved->Move({-0.34f, 0, 0});
+        std::vector<Collider*> found;
+        Physics::OverlapSphere(moved->transform()->position() + moved->center - Vec3{0.55f, 0, 0}, 0.22f, found);
+        EXPECT_NE(std::find(found.begin(), found.end(), moved), found.end()) << "moved, at " << origin;
+        for (CharacterController* c : row) Destroy(c->gameObject());
+        Step();
+    }
+}
+
+}  // namespace
