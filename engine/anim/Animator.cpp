@@ -114,9 +114,9 @@ int Animator::Param(int id, AnimatorParameterType type, const char* op) const {
     if (!bound_) const_cast<Animator*>(this)->Bind();
     if (!bound_) return -1;
     const int i = bound_->FindParameter(id);
-    const bool typeOk = i >= 0 && (bound_->parameters[i].type == type ||
+    const bool typeOk = i >= 0 && (bound_->parameterIds[i].type == type ||
                                    (type == AnimatorParameterType::Bool &&
-                                    bound_->parameters[i].type == AnimatorParameterType::Trigger && op[0] == 'G'));
+                                    bound_->parameterIds[i].type == AnimatorParameterType::Trigger && op[0] == 'G'));
     if (typeOk) return i;
     if (std::find(warnedIds_.begin(), warnedIds_.end(), id) == warnedIds_.end()) {
         warnedIds_.push_back(id);

@@ -21,8 +21,8 @@ int AnimatorLayer::FindState(std::string_view n) const {
 }
 
 int AnimatorController::FindParameter(int hash) const {
-    for (size_t i = 0; i < parameters.size(); ++i)
-        if (parameters[i].nameHash == hash) return static_cast<int>(i);
+    for (size_t i = 0; i < parameterIds.size(); ++i)
+        if (parameterIds[i].nameHash == hash) return static_cast<int>(i);
     return -1;
 }
 
@@ -133,6 +133,7 @@ struct Parser {
             } else {
                 r.Fail(place + ".type", "unknown type '" + type + "' (float, int, bool or trigger)");
             }
+            out.parameterIds.push_back({p.nameHash, p.type});
             out.parameters.push_back(std::move(p));
         }
     }

@@ -100,6 +100,13 @@ class AnimatorController {
 public:
     std::string path;
     std::vector<AnimatorParameter> parameters;
+    // parameters[i]'s id and type, side by side for the look-ups every Set and Get makes (the
+    // parser fills both lists).
+    struct ParameterId {
+        int nameHash = 0;
+        AnimatorParameterType type = AnimatorParameterType::Float;
+    };
+    std::vector<ParameterId> parameterIds;
     std::vector<AnimatorLayer> layers;
     std::vector<std::shared_ptr<AnimationClip>> clips;  // each clip once
 

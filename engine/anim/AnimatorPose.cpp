@@ -3,6 +3,7 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/PoseKeyMath.h"
 #include "engine/anim/Skeleton.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -32,7 +33,7 @@ Mat4 InverseAffine(const Mat4& m) {
     return out;
 }
 
-int Quantise(float w) { return static_cast<int>(std::lround(math::Clamp01(w) * kWeightSteps)); }
+int Quantise(float w) { return pose_key::Round(math::Clamp01(w) * kWeightSteps); }
 }  // namespace
 
 // Which bones the palette holds and how to pose them
@@ -188,9 +189,9 @@ Animator::Motion Animator::MotionOf(const AnimatorLayer& layer, int state, float
         blend = static_cast<uint32_t>(m.m0) | static_cast<uint32_t>(m.m1) << 8 | static_cast<uint32_t>(w) << 16;
     }
     // The time on the grid, wrapped for a loop, held at the ends otherwise.
-    const float f = s.loop ? time - std::floor(time) : math::Clamp01(time);
-    const int buckets = std::max(1, static_cast<int>(std::ceil(MotionLength(s, m) / kTimeBucketSeconds)));
-    int b = static_cast<int>(std::lround(f * static_cast<float>(buckets)));
+    const float f = s.loop ? pose_key::Fraction(time) : math::Clamp01(time);
+    const int buckets = std::max(1, pose_key::Ceil(MotionLength(s, m) / kTimeBucketSeconds));
+    int b = pose_key::Round(f * static_cast<float>(buckets));
     if (s.loop && b >= buckets) b = 0;
     m.time = static_cast<float>(b) / static_cast<float>(buckets);
     key->Push(static_cast<uint32_t>(state) + 1);

@@ -1,28 +1,32 @@
 #include "engine/anim/PosePalette.h"
 
+#include <algorithm>
+
 namespace engine {
 
 void PosePaletteStore::BeginFrame(size_t expected) {
     matrices_.swap(lastMatrices_);
     first_.swap(lastFirst_);
-    matrices_.clear();
+    used_ = 0;
     first_.clear();
     count_.clear();
     if (expected > first_.capacity()) {
         first_.reserve(expected);
         count_.reserve(expected);
     }
-    if (expected * largest_ > matrices_.capacity()) matrices_.reserve(expected * largest_);
+    if (expected * largest_ > matrices_.size()) matrices_.resize(expected * largest_);
     ++frame_;
     ++version_;
 }
 
 uint32_t PosePaletteStore::Add(uint16_t boneCount) {
     const uint32_t index = static_cast<uint32_t>(first_.size());
-    first_.push_back(static_cast<uint32_t>(matrices_.size()));
+    first_.push_back(static_cast<uint32_t>(used_));
     count_.push_back(boneCount);
     if (boneCount > largest_) largest_ = boneCount;
-    matrices_.resize(matrices_.size() + boneCount, Mat4(1.0f));
+    // The matrices are the writer's to fill: what lies there from an earlier frame is not cleared.
+    if (used_ + boneCount > matrices_.size()) matrices_.resize(std::max(used_ + boneCount, 2 * matrices_.size()));
+    used_ += boneCount;
     ++version_;
     return index;
 }

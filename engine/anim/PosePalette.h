@@ -41,7 +41,8 @@ public:
     // palettes of the largest skeleton seen, so a frame in which more fighters pose alone than
     // before allocates nothing either; capacity is kept.
     void BeginFrame(size_t expected = 0);
-    // A new palette of `boneCount` bones for this frame; its matrices are written through Write.
+    // A new palette of `boneCount` bones for this frame; its matrices are written through Write,
+    // every one of them (they hold whatever an earlier frame left until then).
     uint32_t Add(uint16_t boneCount);
     Mat4* Write(uint32_t palette);
 
@@ -58,13 +59,14 @@ public:
 
     uint32_t paletteCount() const { return static_cast<uint32_t>(first_.size()); }
     const Mat4* data() const { return matrices_.data(); }
-    size_t matrixCount() const { return matrices_.size(); }
+    size_t matrixCount() const { return used_; }
     // Counts frames, so an animator can tell a palette of this frame from a stale index.
     uint64_t frame() const { return frame_; }
     uint64_t version() const { return version_; }
 
 private:
-    std::vector<Mat4> matrices_, lastMatrices_;
+    std::vector<Mat4> matrices_, lastMatrices_;  // this frame's palettes are the first used_; the rest is room
+    size_t used_ = 0;
     std::vector<uint32_t> first_, lastFirst_;
     std::vector<uint16_t> count_;
     uint64_t frame_ = 0;
