@@ -26,16 +26,6 @@ Frustum Frustum::FromMatrix(const glm::mat4& m) {
     return f;
 }
 
-bool Frustum::IntersectsSphere(const glm::vec3& center, float radius) const {
-    // Every plane tested, no early way out: most of what is tested is in view, and six
-    // well-predicted tests cost less than a mispredicted exit.
-    bool inside = true;
-    for (const glm::vec4& p : planes) {
-        inside &= !(glm::dot(glm::vec3(p), center) + p.w < -radius);
-    }
-    return inside;
-}
-
 namespace {
 
 uint32_t DepthKey(float depth) {

@@ -14,7 +14,15 @@ namespace engine {
 struct Frustum {
     glm::vec4 planes[6];
     static Frustum FromMatrix(const glm::mat4& viewProjection);
-    bool IntersectsSphere(const glm::vec3& center, float radius) const;
+    // Every plane tested, no early way out: most of what is tested is in view. Inline: a crowd's
+    // thousands of sprites are tested one by one.
+    bool IntersectsSphere(const glm::vec3& center, float radius) const {
+        bool inside = true;
+        for (const glm::vec4& p : planes) {
+            inside &= !(glm::dot(glm::vec3(p), center) + p.w < -radius);
+        }
+        return inside;
+    }
 };
 
 // Per-instance data as the shaders read it: model matrix columns, tint, and for a body the
