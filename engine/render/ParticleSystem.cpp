@@ -151,6 +151,7 @@ void ParticleSystem::Play(bool withChildren) {
         p->time_ = 0.0f;
         p->emitAccumulator_ = 0.0f;
         p->burstDone_.assign(p->bursts.size(), false);
+        p->burstsLeft_ = static_cast<uint32_t>(p->bursts.size());
         p->Wake();
     });
 }
@@ -240,15 +241,18 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (burstDone_.size() != bursts.size()) {
         burstDone_.resize(bursts.size(), false); // bursts edited while playing
+        burstsLeft_ = static_cast<uint32_t>(std::count(burstDone_.begin(), burstDone_.end(), false));
     }
     const float before = time_;
     time_ += dt;
-    for (size_t b = 0; b < bursts.size() && b < burstDone_.size(); ++b) {
+    for (size_t b = 0; burstsLeft_ > 0 && b < bursts.size() && b < burstDone_.size(); ++b) {
         if (!burstDone_[b] && bursts[b].time <= time_ && bursts[b].time >= before - 1e-6f) {
             Emit(bursts[b].count);
             burstDone_[b] = true;
+            --burstsLeft_;
         } else if (!burstDone_[b] && bursts[b].time < before) {
             burstDone_[b] = true; // set in the past (a late Play): skipped, not fired late
+            --burstsLeft_;
         }
     }
     emitAccumulator_ += rateOverTime * dt;
@@ -261,6 +265,7 @@ void ParticleSystem::Simulate(float dt) {
         if (looping) {
             time_ -= std::max(duration, 1e-3f);
             burstDone_.assign(bursts.size(), false);
+            burstsLeft_ = static_cast<uint32_t>(bursts.size());
         } else {
             emitting_ = false; // stays playing until the last particle dies
         }

@@ -19,9 +19,39 @@ struct ParticleBurst {
 // drawn in the render phase; the effects helper builds its templates from these fields.
 class ParticleSystem : public Renderer {
 public:
+    struct Particle {
+        Vec3 position{0.0f};
+        Vec3 velocity{0.0f};
+        float age = 0.0f;
+        float lifetime = 1.0f;
+        float size = 1.0f;
+    };
+
+private:
+    // What the frame's simulation and drawing read of each system comes first and together (a
+    // crowd has a thousand puffs in flight, each system one more object to reach): the particles
+    // and the cycle's state here, then the settings they read, the looks last.
+    std::vector<Particle> particles_;
+    float time_ = 0.0f;
+    float emitAccumulator_ = 0.0f;
+    bool playing_ = false;
+    bool emitting_ = false;
+    uint32_t burstsLeft_ = 0;  // entries of burstDone_ still false: none, and no burst is looked at
+    std::vector<bool> burstDone_;
+
+public:
     // Main
-    float duration = 1.0f;          // seconds per cycle
     bool looping = false;
+    float duration = 1.0f;          // seconds per cycle
+    float gravityModifier = 0.0f;   // 1 = 9.81 downwards
+    // Emission
+    float rateOverTime = 10.0f;     // particles per second while emitting
+    std::vector<ParticleBurst> bursts;
+    // Over lifetime
+    Color colorOverLifetimeEnd = Color::White(); // multiplied in from birth (white) to death
+    float sizeOverLifetimeEnd = 1.0f;            // size multiplier at death (1 at birth)
+    Color startColor = Color::White();
+    // Main, read at birth only
     bool playOnAwake = true;        // plays whenever the object becomes active
     float startLifetime = 1.0f;     // seconds; each particle's life is random in [startLifetime * (1 - lifetimeRandom), startLifetime]
     float lifetimeRandom = 0.0f;
@@ -29,19 +59,11 @@ public:
     float speedRandom = 0.0f;
     float startSize = 0.5f;
     float sizeRandom = 0.0f;
-    Color startColor = Color::White();
-    float gravityModifier = 0.0f;   // 1 = 9.81 downwards
     int maxParticles = 200;
     int seed = 0;                   // 0 picks one per system
-    // Emission
-    float rateOverTime = 10.0f;     // particles per second while emitting
-    std::vector<ParticleBurst> bursts;
     // Shape: a cone around the object's +Y; 180 degrees sprays in every direction.
     float shapeAngle = 25.0f;
     float shapeRadius = 0.0f;       // spawn points inside a sphere of this radius
-    // Over lifetime
-    Color colorOverLifetimeEnd = Color::White(); // multiplied in from birth (white) to death
-    float sizeOverLifetimeEnd = 1.0f;            // size multiplier at death (1 at birth)
 
     // Starts a cycle, here and in the systems on children. Does nothing while already playing.
     void Play() { Play(true); }
@@ -75,13 +97,6 @@ public:
     // woke: the ones the render system simulates and draws. Same walking rules as All().
     static const std::vector<ParticleSystem*>& Live();
 
-    struct Particle {
-        Vec3 position{0.0f};
-        Vec3 velocity{0.0f};
-        float age = 0.0f;
-        float lifetime = 1.0f;
-        float size = 1.0f;
-    };
     const std::vector<Particle>& particles() const { return particles_; }
 
 private:
@@ -92,12 +107,6 @@ private:
     static BlankingList<ParticleSystem>& Systems();
     static BlankingList<ParticleSystem>& LiveSystems();
 
-    std::vector<Particle> particles_;
-    std::vector<bool> burstDone_;
-    float time_ = 0.0f;
-    float emitAccumulator_ = 0.0f;
-    bool playing_ = false;
-    bool emitting_ = false;
     uint32_t rng_ = 0;
     int systemIndex_ = -1;  // place in All(), -1 when out
     int liveIndex_ = -1;    // place in Live(), -1 when out

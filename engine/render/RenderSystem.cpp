@@ -117,7 +117,7 @@ void RenderSystem::Render() {
         const std::vector<ParticleSystem*>& particles = ParticleSystem::Live();
         for (size_t i = 0; i < particles.size(); ++i) {
             if (ParticleSystem* p = particles[i]) {
-                p->Collect(queue_);
+                p->ParticleSystem::Collect(queue_);
             }
         }
         for (Camera* c : cameras_) {

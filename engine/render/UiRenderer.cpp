@@ -69,12 +69,17 @@ void UiRenderer::Use(const Texture* texture) {
 }
 
 void UiRenderer::Rect(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, const Vec4& color) {
-    Vertex({x0, y0}, {s0, t0}, color);
-    Vertex({x1, y0}, {s1, t0}, color);
-    Vertex({x1, y1}, {s1, t1}, color);
-    Vertex({x0, y0}, {s0, t0}, color);
-    Vertex({x1, y1}, {s1, t1}, color);
-    Vertex({x0, y1}, {s0, t1}, color);
+    // Two triangles written in place: a screen of labels is thousands of these a frame.
+    const Vec2 corners[6] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
+    const Vec2 uvs[6] = {{s0, t0}, {s1, t0}, {s1, t1}, {s0, t0}, {s1, t1}, {s0, t1}};
+    const size_t at = m_vertices.size();
+    m_vertices.resize(at + 6);
+    UiVertex* out = m_vertices.data() + at;
+    if (m_turn != nullptr) {
+        for (int i = 0; i < 6; ++i) out[i] = {m_turn->Apply(corners[i]), uvs[i], color};
+    } else {
+        for (int i = 0; i < 6; ++i) out[i] = {corners[i], uvs[i], color};
+    }
     m_batches.back().vertexCount += 6;
 }
 

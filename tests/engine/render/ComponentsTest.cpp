@@ -394,6 +394,31 @@ TEST_F(RenderComponents, ParticlesPlayStopAndEndOnTheirOwn) {
     EXPECT_FALSE(ps->isEmitting());
 }
 
+// Bursts are looked at only while some are still to come: one added while playing fires in its
+// cycle, and a looping system's bursts come again in every cycle.
+TEST_F(RenderComponents, BurstsAddedWhilePlayingFireAndLoopingOnesComeEveryCycle) {
+    auto* ps = GameObject::Create("fx")->AddComponent<ParticleSystem>();
+    ps->Clear();
+    ps->rateOverTime = 0;
+    ps->bursts = {{0.0f, 3}};
+    ps->duration = 0.5f;
+    ps->looping = true;
+    ps->startLifetime = 0.1f;
+    ps->seed = 5;
+    ps->Play();
+    ps->Simulate(0.05f);
+    EXPECT_EQ(ps->particleCount(), 3);
+    ps->Simulate(0.1f);
+    EXPECT_EQ(ps->particleCount(), 0) << "the first burst is over";
+    ps->bursts.push_back({0.3f, 2});  // edited while playing
+    ps->Simulate(0.2f);               // 0.35 s
+    EXPECT_EQ(ps->particleCount(), 2);
+    ps->Simulate(0.2f);  // past the end of the cycle: the next one begins at 0.05 s
+    EXPECT_EQ(ps->particleCount(), 0);
+    ps->Simulate(0.3f);  // 0.35 s into the second cycle
+    EXPECT_EQ(ps->particleCount(), 2) << "the burst at 0.3 s again";
+}
+
 TEST_F(RenderComponents, ParticlesSpawnWithGravityAndFaceTheCamera) {
     GameObject* go = GameObject::Create("fx");
     auto* ps = go->AddComponent<ParticleSystem>();
