@@ -20,10 +20,33 @@ int AnimatorLayer::FindState(std::string_view n) const {
     return -1;
 }
 
+namespace {
+size_t SlotOf(int hash, size_t mask) { return (static_cast<uint32_t>(hash) * 0x9e3779b1u >> 7) & mask; }
+}  // namespace
+
 int AnimatorController::FindParameter(int hash) const {
-    for (size_t i = 0; i < parameterIds.size(); ++i)
-        if (parameterIds[i].nameHash == hash) return static_cast<int>(i);
-    return -1;
+    if (parameterSlots_.empty()) return -1;
+    const size_t mask = parameterSlots_.size() - 1;
+    for (size_t i = SlotOf(hash, mask);; i = (i + 1) & mask) {
+        const int p = parameterSlots_[i];
+        if (p < 0) return -1;
+        if (parameterIds[p].nameHash == hash) return p;
+    }
+}
+
+void AnimatorController::AddParameter(AnimatorParameter p) {
+    parameterIds.push_back({p.nameHash, p.type});
+    parameters.push_back(std::move(p));
+    // At most a quarter full, so a look-up mostly reads one slot.
+    size_t size = 16;
+    while (size < parameterIds.size() * 4) size *= 2;
+    parameterSlots_.assign(size, -1);
+    const size_t mask = size - 1;
+    for (size_t p = 0; p < parameterIds.size(); ++p) {
+        size_t i = SlotOf(parameterIds[p].nameHash, mask);
+        while (parameterSlots_[i] >= 0) i = (i + 1) & mask;
+        parameterSlots_[i] = static_cast<int>(p);
+    }
 }
 
 namespace {
@@ -133,8 +156,7 @@ struct Parser {
             } else {
                 r.Fail(place + ".type", "unknown type '" + type + "' (float, int, bool or trigger)");
             }
-            out.parameterIds.push_back({p.nameHash, p.type});
-            out.parameters.push_back(std::move(p));
+            out.AddParameter(std::move(p));
         }
     }
 

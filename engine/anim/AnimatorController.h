@@ -100,8 +100,7 @@ class AnimatorController {
 public:
     std::string path;
     std::vector<AnimatorParameter> parameters;
-    // parameters[i]'s id and type, side by side for the look-ups every Set and Get makes (the
-    // parser fills both lists).
+    // parameters[i]'s id and type, side by side for the look-ups every Set and Get makes.
     struct ParameterId {
         int nameHash = 0;
         AnimatorParameterType type = AnimatorParameterType::Float;
@@ -111,6 +110,8 @@ public:
     std::vector<std::shared_ptr<AnimationClip>> clips;  // each clip once
 
     int FindParameter(int nameHash) const;
+    // Appends a parameter to parameters and parameterIds and to the table FindParameter reads.
+    void AddParameter(AnimatorParameter p);
     // The bit of parameter `index` in a transition's parameterMask.
     static uint64_t ParameterBit(int index) { return uint64_t{1} << (index < 63 ? index : 63); }
 
@@ -118,6 +119,9 @@ public:
     // The same from a document already parsed; `file` names it in errors, clips load from `db`.
     static std::shared_ptr<AnimatorController> FromJson(const nlohmann::json& j, const std::string& file,
                                                         AssetDatabase& db);
+
+private:
+    std::vector<int> parameterSlots_;  // open addressing by id: index into parameterIds, -1 empty
 };
 
 }  // namespace engine

@@ -80,9 +80,11 @@ void Animator::BindPalette() {
         if (t) b.restScale = t->localScale();
     }
     rig.restInObject.resize(rig.bones.size());
+    rig.restLocal.resize(rig.bones.size());
     for (size_t i = 0; i < rig.bones.size(); ++i) {
         const PaletteRig::Bone& b = rig.bones[i];
         const Mat4 local = math::TRS(b.restPosition, b.restRotation, b.restScale);
+        rig.restLocal[i] = local;
         rig.restInObject[i] = b.parent >= 0 ? math::AffineMul(rig.restInObject[b.parent], local) : local;
     }
     paletteRig_ = PoseShare::Intern(rig);
@@ -330,9 +332,14 @@ uint32_t Animator::WritePalette(const PoseBuffer& p, bool reuseOwn) {
     Mat4* out = store.Write(palette_);
     for (uint16_t i = 0; i < count; ++i) {
         const PaletteRig::Bone& b = paletteRig_->bones[i];
-        const Quat r = b.slot >= 0 ? b.restRotation * p.rotations[b.slot] : b.restRotation;
-        const Vec3 at = b.slot >= 0 && b.slot == paletteRig_->rootSlot ? b.restPosition + p.rootOffset : b.restPosition;
-        const Mat4 local = math::TRS(at, r, b.restScale);
+        Mat4 local;
+        if (b.slot >= 0) {
+            const Quat r = b.restRotation * p.rotations[b.slot];
+            const Vec3 at = b.slot == paletteRig_->rootSlot ? b.restPosition + p.rootOffset : b.restPosition;
+            local = math::TRS(at, r, b.restScale);
+        } else {
+            local = paletteRig_->restLocal[i];  // a bone no clip moves
+        }
         out[i] = b.parent >= 0 ? math::AffineMul(out[b.parent], local) : local;
     }
     return palette_;

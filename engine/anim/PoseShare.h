@@ -23,6 +23,7 @@ struct PaletteRig {
     std::vector<Bone> bones;
     int rootSlot = -1;  // the slot the pose's root offset moves, -1 for none
     std::vector<Mat4> restInObject;  // each bone's rest pose in the object's space
+    std::vector<Mat4> restLocal;     // each bone's rest pose under its parent
 
     bool operator==(const PaletteRig&) const = default;
 };

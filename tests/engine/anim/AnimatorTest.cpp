@@ -1,10 +1,14 @@
 #include "AnimTestUtil.h"
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/DataError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <functional>
@@ -322,4 +326,23 @@ TEST_F(AnimTest, EventsAtAClipsEdgesFireOncePerPassInTimeOrder) {
         Step(r.frames, r.dt);
         EXPECT_EQ(probe.said, r.said);
     }
+}
+
+// Parameters are found by id among many (the table grows as they are added); an id the controller
+// lacks is not, and a duplicate name is refused.
+TEST_F(AnimTest, ParametersAreFoundByIdAmongMany) {
+    nlohmann::json params = nlohmann::json::array();
+    for (int i = 0; i < 70; ++i) params.push_back({{"name", "P" + std::to_string(i)}, {"type", i % 2 ? "int" : "float"}});
+    nlohmann::json doc = {{"parameters", params}, {"layers", {{{"states", {{{"name", "S"}, {"clip", "clips/hold.json"}}}}}}}};
+    auto c = AnimatorController::FromJson(doc, "many.json", AssetDatabase::Get());
+    ASSERT_EQ(c->parameters.size(), 70u);
+    for (int i = 0; i < 70; ++i) {
+        EXPECT_EQ(c->FindParameter(AnimatorHash("P" + std::to_string(i))), i);
+        EXPECT_EQ(c->parameterIds[i].type, i % 2 ? AnimatorParameterType::Int : AnimatorParameterType::Float);
+    }
+    EXPECT_EQ(c->FindParameter(AnimatorHash("P70")), -1);
+    EXPECT_EQ(c->FindParameter(AnimatorHash("")), -1);
+    params.push_back({{"name", "P3"}, {"type", "bool"}});
+    doc["parameters"] = params;
+    EXPECT_THROW(AnimatorController::FromJson(doc, "many.json", AssetDatabase::Get()), DataError);
 }
