@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Material.h"
+#include "engine/render/Prefetch.h"
 #include "engine/render/Renderer.h"
 
 #include <cstdint>
@@ -98,6 +99,32 @@ public:
     static const std::vector<ParticleSystem*>& Live();
 
     const std::vector<Particle>& particles() const { return particles_; }
+
+    // Ahead of a system's turn in the frame's walks: first its object (what Simulate and Collect
+    // read of it comes first in it), a few turns later its particles, read from the object then
+    // in cache.
+    void PrefetchSystem() const {
+        Prefetch(&particles_);
+        Prefetch(reinterpret_cast<const char*>(&particles_) + 64);
+    }
+    void PrefetchParticles() const {
+        if (!particles_.empty()) {
+            Prefetch(particles_.data());
+            Prefetch(reinterpret_cast<const char*>(particles_.data()) + 64);
+            Prefetch(reinterpret_cast<const char*>(particles_.data() + particles_.size()) - 1);
+        }
+    }
+    // Simulates or collects every system of a list (Live(), walked by index, blanks skipped),
+    // asking for each one's memory a few turns ahead.
+    template <typename Fn>
+    static void WalkAhead(const std::vector<ParticleSystem*>& list, Fn&& fn) {
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i + 2 * kAhead < list.size() && list[i + 2 * kAhead] != nullptr) list[i + 2 * kAhead]->PrefetchSystem();
+            if (i + kAhead < list.size() && list[i + kAhead] != nullptr) list[i + kAhead]->PrefetchParticles();
+            if (ParticleSystem* p = list[i]) fn(p);
+        }
+    }
 
 private:
     float Random01();

@@ -135,13 +135,11 @@ public:
             SpriteRun& last = m_spriteRuns.back();
             if (last.mesh == mesh && last.material == material && last.facing == facing && last.first + last.count == first) {
                 last.count += count;
-                m_sprites.resize(first + count);
-                return m_sprites.data() + first;
+                return GrowSprites(first, count);
             }
         }
         m_spriteRuns.push_back({mesh, material, facing, first, count});
-        m_sprites.resize(first + count);
-        return m_sprites.data() + first;
+        return GrowSprites(first, count);
     }
     const std::vector<SpriteItem>& Sprites() const { return m_sprites; }
     const std::vector<SpriteRun>& SpriteRuns() const { return m_spriteRuns; }
@@ -186,6 +184,15 @@ public:
     const glm::vec3& LodOrigin() const { return m_lodOrigin; }
 
 private:
+    // One sprite (a body's shadow) is the common case: no out-of-line resize for it.
+    SpriteItem* GrowSprites(uint32_t first, uint32_t count) {
+        if (count == 1) {
+            return &m_sprites.emplace_back();
+        }
+        m_sprites.resize(first + count);
+        return m_sprites.data() + first;
+    }
+
     std::vector<DrawItem> m_items;
     uint64_t m_frame = 0;
     std::vector<BodyItem> m_bodies;

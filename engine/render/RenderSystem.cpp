@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Prefetch.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiSystem.h"
@@ -41,12 +42,7 @@ RenderSystem::~RenderSystem() {
 void RenderSystem::Animate(float dt) {
     // By index, skipping blanks: a system may deactivate objects while simulating, and one that
     // runs out of particles leaves the list. Idle systems are not in it.
-    const std::vector<ParticleSystem*>& all = ParticleSystem::Live();
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (ParticleSystem* p = all[i]) {
-            p->Simulate(dt);
-        }
-    }
+    ParticleSystem::WalkAhead(ParticleSystem::Live(), [dt](ParticleSystem* p) { p->Simulate(dt); });
 }
 
 void RenderSystem::Render() {
@@ -105,21 +101,27 @@ void RenderSystem::Render() {
         queue_.SetSharedBones(palettes.data(), static_cast<uint32_t>(palettes.matrixCount()));
         // By index, skipping blanks: a body taking its gear in (or letting it go) while it collects
         // blanks or adds entries of the list.
+        // Each renderer's object asked for a few turns ahead, and its transform once the object
+        // is in: a crowd's bodies are a thousand of each, scattered over the heap.
         const std::vector<Renderer*>& active = Renderer::Active();
         Renderer::HoldActive(true);
+        constexpr size_t kAhead = 8;
         for (size_t i = 0; i < active.size(); ++i) {
+            if (i + 2 * kAhead < active.size() && active[i + 2 * kAhead] != nullptr) {
+                const char* next = reinterpret_cast<const char*>(active[i + 2 * kAhead]);
+                for (int line = 0; line < 4; ++line) Prefetch(next + 64 * line);
+            }
+            if (i + kAhead < active.size() && active[i + kAhead] != nullptr) {
+                const char* t = reinterpret_cast<const char*>(active[i + kAhead]->transform());
+                for (int line = 0; line < 3; ++line) Prefetch(t + 64 * line);
+            }
             if (Renderer* r = active[i]) {
                 r->Collect(queue_);
             }
         }
         Renderer::HoldActive(false);
         // Particle systems are not in that list: only the ones with particles have anything to add.
-        const std::vector<ParticleSystem*>& particles = ParticleSystem::Live();
-        for (size_t i = 0; i < particles.size(); ++i) {
-            if (ParticleSystem* p = particles[i]) {
-                p->ParticleSystem::Collect(queue_);
-            }
-        }
+        ParticleSystem::WalkAhead(ParticleSystem::Live(), [this](ParticleSystem* p) { p->ParticleSystem::Collect(queue_); });
         for (Camera* c : cameras_) {
             backend_->DrawView(queue_, c->View(screenAspect), lighting);
         }

@@ -40,10 +40,6 @@ const MaterialPtr& Renderer::material() {
     return sharedMaterial_;
 }
 
-const Material* Renderer::DrawMaterial() const {
-    return sharedMaterial_.get();
-}
-
 void Renderer::OnEnable() {
     if (Renderer* body = drawnBy_.Get()) {
         drawnBy_.Reset();

@@ -50,7 +50,7 @@ public:
     MaterialPtr sharedMaterial_; // serialized as "material"
 
 protected:
-    const Material* DrawMaterial() const;
+    const Material* DrawMaterial() const { return sharedMaterial_.get(); }
     // False for a kind the render system collects from a list of its own (particle systems, of
     // which only the playing ones draw): it never enters Active().
     bool walkedEachFrame_ = true;

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace engine {
+
+// Asks the memory for the cache line at `p` ahead of its use; a hint only, never a read (nothing
+// where the compiler has no such builtin). The render walks reach a crowd's thousand particle
+// systems and their particle lists scattered over the heap, one cache miss after another.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+} // namespace engine
