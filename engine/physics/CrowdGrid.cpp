@@ -81,7 +81,7 @@ void CrowdGrid::Moved(PhysicsBody& b) {
         Add(b);
         return;
     }
-    if (b.crowdStray) return;
+    if (b.crowdStray || deferred_) return;
     const float dx = b.position.x - b.crowdX, dz = b.position.z - b.crowdZ;
     if (std::fabs(dx) <= kSlack && std::fabs(dz) <= kSlack && Reach(b) <= maxReach_) {
         cells_[static_cast<size_t>(b.crowdSlot)] = EntryOf(b);
@@ -95,6 +95,7 @@ void CrowdGrid::Moved(PhysicsBody& b) {
 }
 
 void CrowdGrid::Rebuild() {
+    deferred_ = false;
     for (PhysicsBody* b : strays_) b->crowdStray = false;
     strays_.clear();
     cells_.clear();

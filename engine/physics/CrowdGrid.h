@@ -37,6 +37,9 @@ public:
     void Moved(PhysicsBody& b);
     // Files every capsule where it is now.
     void Rebuild();
+    // Until the next Rebuild, a filed member's moves change nothing here: the step syncs every body
+    // and then files them all afresh, with nothing asking the grid in between.
+    void DeferUntilRebuild() { deferred_ = true; }
     // Members whose bounds meet [mn, mx], each once, appended to out: by cell, then in order of
     // entering the world within a cell, then the strays. Only the solid ones or only the triggers
     // when asked.
@@ -79,6 +82,7 @@ private:
     // Until a member moves after a rebuild (the step's trigger pass), every one sits where it was
     // filed: queries widen by a rounding margin only, instead of the slack.
     bool settled_ = false;
+    bool deferred_ = false;
     float settledSlack_ = 0.0f;
     int nx_ = 0, nz_ = 0;
 };

@@ -152,6 +152,9 @@ void PhysicsWorld::Step(float dt) {
                 b->object->activate(true);
             }
     }
+    // The crowd's members are filed afresh below: what the sync moves is not re-filed one by one.
+    impl.crowd.DeferUntilRebuild();
+    impl.crowdTriggers.DeferUntilRebuild();
     SyncTransforms();
     // The trigger pass and the next step's moves find capsules where they are now.
     impl.crowd.Rebuild();

@@ -200,3 +200,33 @@ TEST_F(CrowdGridTest, QueriesRightAfterAStepFindCapsulesTheyJustReach) {
 }
 
 }  // namespace
+
+namespace {
+
+// The step files the crowd afresh after syncing it; a sync asked between steps files what it moved
+// at once, so a query right after finds a carried volume where its capsule was put.
+TEST_F(CrowdGridTest, ASyncBetweenStepsFilesTheVolumesItMoved) {
+    CharacterController* cc = Capsule("Carrier", {0, 0, 0});
+    Capsule("Other", {3, 0, 0});  // a grid of more than one cell
+    GameObject* join = GameObject::Create("Join", cc->transform());
+    join->transform()->SetLocalPosition({0, 1, 0});
+    auto* volume = join->AddComponent<SphereCollider>();
+    volume->radius = 0.7f;
+    volume->isTrigger = true;
+    volume->SetEnabled(false);
+    volume->SetEnabled(true);
+    Step();
+    for (const Vec3 to : {Vec3{0.2f, 0, 0}, Vec3{2.0f, 0, 1.5f}, Vec3{-40, 0, 25}}) {
+        cc->transform()->SetPosition(to);
+        Physics::SyncTransforms();
+        std::vector<Collider*> found;
+        // Just inside its far side, and just outside where its near side was.
+        Physics::OverlapSphere(to + Vec3{0.75f, 1, 0}, 0.1f, found);
+        EXPECT_NE(std::find(found.begin(), found.end(), volume), found.end()) << to.x << ", " << to.z;
+        found.clear();
+        Physics::OverlapSphere(Vec3{-0.75f, 1, 0}, 0.1f, found);
+        EXPECT_EQ(std::find(found.begin(), found.end(), volume), found.end()) << "still at the start, " << to.x;
+    }
+}
+
+}  // namespace
