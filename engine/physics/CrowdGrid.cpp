@@ -16,19 +16,40 @@ float Tame(float v) { return std::isfinite(v) ? std::clamp(v, -1.0e7f, 1.0e7f) :
 
 namespace {
 
+// Field by field into its place: a whole candidate built aside and copied over stalls on the copy
+// (a rebuild writes a thousand of them).
+void FillCandidate(MoveCandidate& c, PhysicsBody& b) {
+    c.minX = b.aabbMin.x();
+    c.maxX = b.aabbMax.x();
+    c.minY = b.aabbMin.y();
+    c.maxY = b.aabbMax.y();
+    c.minZ = b.aabbMin.z();
+    c.maxZ = b.aabbMax.z();
+    c.position = b.position;
+    c.halfSegment = b.shapeDesc.halfSegment;
+    c.radius = b.shapeDesc.radius;
+    c.form = b.Upright()    ? MoveCandidate::Form::Upright
+             : b.uprightBox ? MoveCandidate::Form::UprightBox
+                            : MoveCandidate::Form::Other;
+    c.body = &b;
+}
+
 MoveCandidate CandidateOf(PhysicsBody& b) {
-    const MoveCandidate::Form form = b.Upright()    ? MoveCandidate::Form::Upright
-                                   : b.uprightBox   ? MoveCandidate::Form::UprightBox
-                                                    : MoveCandidate::Form::Other;
-    return {b.aabbMin.x(), b.aabbMax.x(), b.aabbMin.y(), b.aabbMax.y(), b.aabbMin.z(), b.aabbMax.z(),
-            b.position,    b.shapeDesc.halfSegment,  b.shapeDesc.radius, form, &b};
+    MoveCandidate c;
+    FillCandidate(c, b);
+    return c;
 }
 
 }  // namespace
 
 MoveCandidate CrowdGrid::Candidate(PhysicsBody& b) { return CandidateOf(b); }
 
-CrowdGrid::Entry CrowdGrid::EntryOf(PhysicsBody& b) { return {CandidateOf(b), b.owner, b.layer, b.trigger}; }
+void CrowdGrid::Fill(Entry& e, PhysicsBody& b) {
+    FillCandidate(e.c, b);
+    e.owner = b.owner;
+    e.layer = b.layer;
+    e.trigger = b.trigger;
+}
 
 namespace {
 
@@ -84,7 +105,7 @@ void CrowdGrid::Moved(PhysicsBody& b) {
     if (b.crowdStray || deferred_) return;
     const float dx = b.position.x - b.crowdX, dz = b.position.z - b.crowdZ;
     if (std::fabs(dx) <= kSlack && std::fabs(dz) <= kSlack && Reach(b) <= maxReach_) {
-        cells_[static_cast<size_t>(b.crowdSlot)] = EntryOf(b);
+        Fill(cells_[static_cast<size_t>(b.crowdSlot)], b);
         settled_ = false;
         return;
     }
@@ -98,9 +119,11 @@ void CrowdGrid::Rebuild() {
     deferred_ = false;
     for (PhysicsBody* b : strays_) b->crowdStray = false;
     strays_.clear();
-    cells_.clear();
     nx_ = nz_ = 0;
-    if (members_.empty()) return;
+    if (members_.empty()) {
+        cells_.clear();
+        return;
+    }
 
     float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
     maxReach_ = 0.0f;
@@ -140,10 +163,10 @@ void CrowdGrid::Rebuild() {
         ++starts_[size_t(b->crowdSlot) + 1];
     }
     for (size_t c = 0; c < cellCount; ++c) starts_[c + 1] += starts_[c];
-    cells_.resize(members_.size());
+    cells_.resize(members_.size());  // every place is written below, once
     for (PhysicsBody* b : members_) {
         const uint32_t place = starts_[size_t(b->crowdSlot)]++;
-        cells_[place] = EntryOf(*b);
+        Fill(cells_[place], *b);
         b->crowdSlot = static_cast<int32_t>(place);
         b->crowdX = b->position.x;
         b->crowdZ = b->position.z;

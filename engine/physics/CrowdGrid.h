@@ -70,7 +70,7 @@ private:
         int layer;
         bool trigger;
     };
-    static Entry EntryOf(PhysicsBody& b);
+    static void Fill(Entry& e, PhysicsBody& b);
     template <typename Fn>
     void ForEachNear(const btVector3& mn, const btVector3& mx, Fn&& fn);
 
