@@ -81,7 +81,6 @@ void Animator::Bind() {
         run.weight = c.layers[i].weight;
         run.mask = rig_.MaskOf(c.layers[i].mask);
     }
-    layerPoses_.assign(layers_.size(), LayerPose{});
     BindPalette();
     ResetStates();
 }
@@ -90,7 +89,7 @@ void Animator::ResetStates() {
     if (!bound_) return;
     for (size_t i = 0; i < layers_.size(); ++i) {
         LayerRun& run = layers_[i];
-        run.state = bound_->layers[i].defaultState;
+        SetState(run, bound_->layers[i].defaultState);
         run.time = 0.0f;
         run.entered = true;
         run.fading = false;
@@ -240,9 +239,14 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     return info;
 }
 
+void Animator::SetState(LayerRun& run, int state) {
+    run.state = state;
+    if (&run == layers_.data()) baseTagHash_ = bound_->layers[0].states[state].tagHash;
+}
+
 int Animator::GetCurrentStateTagHash(int layer) const {
     if (!bound_ || layer < 0 || layer >= static_cast<int>(layers_.size())) return AnimatorStateInfo{}.tagHash;
-    return bound_->layers[layer].states[layers_[layer].state].tagHash;
+    return layer == 0 ? baseTagHash_ : bound_->layers[layer].states[layers_[layer].state].tagHash;
 }
 
 float Animator::GetCurrentStateNormalizedTime(int layer) const {
@@ -272,7 +276,7 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
         return;
     }
     LayerRun& run = layers_[layer];
-    run.state = s;
+    SetState(run, s);
     run.time = normalizedTime;
     run.entered = true;
     run.fading = false;
@@ -342,7 +346,7 @@ void Animator::StartTransition(LayerRun& run, const AnimatorLayer& layer, const 
         run.sourceTime = run.time;
         run.sourceFrozen = false;
     }
-    run.state = t.destination;
+    SetState(run, t.destination);
     run.time = t.offset;
     run.entered = true;
     run.fadeElapsed = 0.0f;

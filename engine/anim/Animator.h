@@ -150,10 +150,14 @@ private:
     // Parameter i took a new value: every layer looks at the transitions reading it again.
     void ParameterChanged(int i);
     void StartTransition(LayerRun& run, const AnimatorLayer& layer, const AnimatorTransition& t);
+    // Every change of a layer's state goes through here.
+    void SetState(LayerRun& run, int state);
     void CheckTransitions(LayerRun& run, const AnimatorLayer& layer, float n0, float n1);
     void FireEvents(const AnimatorState& s, int clip, float n0, float n1, bool fromEntry);
     Motion MotionOf(const AnimatorLayer& layer, int state, float time, PoseKey* key) const;
     LayerPose LayerPoseOf(size_t layer, PoseKey* key) const;
+    // What each layer's pose is made of, from GatherPose to Compose (one animator at a time).
+    static std::vector<LayerPose>& LayerPoses();
     bool GatherPose(PoseKey* key);
     void MakePose();
     Transform* FindBoneObject(HumanBodyBones bone) const;
@@ -176,7 +180,7 @@ private:
 
     const PaletteRig* paletteRig_ = nullptr;  // interned; null: no palette
     std::shared_ptr<const SkeletonDescription> paletteSkeleton_;
-    std::vector<LayerPose> layerPoses_;        // parallel to layers_
+    int baseTagHash_ = 0;                      // the tag of layer 0's state, read every frame by behaviours
     std::vector<Ref<Transform>> boneObjects_;  // parallel to the palette's bones
     std::vector<Ref<Transform>> keptBones_;    // bone objects something reads
     // A bone object kept posed, and the nearest posed bone above it (-1: the object) with the rest

@@ -227,6 +227,11 @@ Animator::LayerPose Animator::LayerPoseOf(size_t li, PoseKey* key) const {
     return lp;
 }
 
+std::vector<Animator::LayerPose>& Animator::LayerPoses() {
+    static std::vector<LayerPose> poses;
+    return poses;
+}
+
 bool Animator::GatherPose(PoseKey* key) {
     if (key) {
         key->count = 0;
@@ -234,10 +239,12 @@ bool Animator::GatherPose(PoseKey* key) {
         key->PushPointer(paletteRig_);
     }
     bool shared = key != nullptr;
+    std::vector<LayerPose>& layerPoses = LayerPoses();
+    if (layerPoses.size() < layers_.size()) layerPoses.resize(layers_.size());
     for (size_t li = 0; li < layers_.size(); ++li) {
-        layerPoses_[li] = LayerPoseOf(li, key);
+        layerPoses[li] = LayerPoseOf(li, key);
         // A fade from a pose frozen mid-fade is this animator's own.
-        if (layerPoses_[li].fading && layerPoses_[li].frozen) shared = false;
+        if (layerPoses[li].fading && layerPoses[li].frozen) shared = false;
     }
     return shared;
 }
@@ -280,12 +287,13 @@ void Animator::SampleLayer(size_t li, const LayerPose& lp, PoseBuffer& out) {
 
 // Each layer on its own, then the layers over each other.
 void Animator::Compose() {
+    const std::vector<LayerPose>& layerPoses = LayerPoses();
     for (size_t li = 0; li < layers_.size(); ++li)
-        if (li == 0 || layerPoses_[li].weight > 0.0f) SampleLayer(li, layerPoses_[li], layers_[li].pose);
+        if (li == 0 || layerPoses[li].weight > 0.0f) SampleLayer(li, layerPoses[li], layers_[li].pose);
     final_.rotations = layers_[0].pose.rotations;
     final_.rootOffset = layers_[0].pose.rootOffset;
     for (size_t li = 1; li < layers_.size(); ++li)
-        if (layerPoses_[li].weight > 0.0f) final_.BlendTowards(layers_[li].pose, layerPoses_[li].weight, &layers_[li].mask);
+        if (layerPoses[li].weight > 0.0f) final_.BlendTowards(layers_[li].pose, layerPoses[li].weight, &layers_[li].mask);
 }
 
 void Animator::MakePose() {

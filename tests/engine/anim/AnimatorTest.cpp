@@ -83,6 +83,8 @@ TEST_F(AnimTest, TransitionsCrossFadesAndEventsFollowTheTable) {
         Step(r.frames, r.dt);
         const AnimatorStateInfo info = a.GetCurrentAnimatorStateInfo(0);
         EXPECT_TRUE(info.IsName(r.state));
+        EXPECT_EQ(a.GetCurrentStateTagHash(0), info.tagHash);
+        EXPECT_EQ(a.GetCurrentStateNormalizedTime(0), info.normalizedTime);
         EXPECT_NEAR(info.normalizedTime, r.normalizedTime, 1e-4f);
         EXPECT_EQ(a.IsInTransition(0), r.inTransition);
         EXPECT_NEAR(ArmYaw(rig), r.yaw, 0.05f);
@@ -96,7 +98,10 @@ TEST_F(AnimTest, TransitionsCrossFadesAndEventsFollowTheTable) {
 TEST_F(AnimTest, StateInfoCarriesTagAndNameByHash) {
     GameObject* rig = MakeRig("skeletons/stick.json", "controllers/table.json");
     Animator& a = *rig->GetComponent<Animator>();
+    EXPECT_EQ(a.GetCurrentStateTagHash(0), a.GetCurrentAnimatorStateInfo(0).tagHash) << "the default state's";
+    EXPECT_EQ(a.GetCurrentStateTagHash(3), 0) << "no such layer";
     a.Play("B");
+    EXPECT_EQ(a.GetCurrentStateTagHash(0), Animator::StringToHash("Attack")) << "from the moment it is played";
     Step(1);
     const AnimatorStateInfo info = a.GetCurrentAnimatorStateInfo(0);
     EXPECT_TRUE(info.IsTag("Attack"));
@@ -290,6 +295,7 @@ TEST_F(AnimTest, TransitionsFireOnTheFrameTheirParametersAllowIt) {
         Step(r.frames);
         EXPECT_EQ(StateOf(a, 0, {"Hold", "Gone", "Done"}), r.base);
         EXPECT_EQ(StateOf(a, 1, {"X", "Y"}), r.upper);
+        for (int layer : {0, 1}) EXPECT_EQ(a.GetCurrentStateTagHash(layer), a.GetCurrentAnimatorStateInfo(layer).tagHash);
     }
     EXPECT_FALSE(a.GetBool("Go")) << "used up by the base layer";
 }
