@@ -1,6 +1,7 @@
 // One physics step: colliders follow their transforms, rigid bodies simulate and write theirs back.
 
 #include "engine/core/Log.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -118,7 +119,30 @@ void CommitPlacement(PhysicsWorldImpl& impl, PhysicsBody& b, const Placement& at
 void PhysicsWorld::SyncTransforms() {
     PhysicsWorldImpl& impl = *impl_;
     rebind_.clear();
-    for (size_t i = 0; i < impl.bodies.size(); ++i) {
+    const size_t count = impl.bodies.size();
+    for (size_t i = 0; i < count; ++i) {
+        // A crowd's bodies, components and transforms lie scattered over the heap: ask for each a
+        // few bodies ahead, the body first, then what it points at once its own line has come.
+        if (i + 8 < count) {
+            const PhysicsBody* ahead = impl.bodies[i + 8].get();
+            Prefetch(ahead);
+            Prefetch(reinterpret_cast<const char*>(ahead) + 64);
+            Prefetch(reinterpret_cast<const char*>(ahead) + 128);
+        }
+        if (i + 4 < count) {
+            const PhysicsBody& ahead = *impl.bodies[i + 4];
+            if (const Component* c = ahead.collider ? static_cast<const Component*>(ahead.collider) : ahead.rigidbody) {
+                Prefetch(c);
+                Prefetch(reinterpret_cast<const char*>(c) + 64);
+            }
+        }
+        if (i + 2 < count) {
+            const PhysicsBody& ahead = *impl.bodies[i + 2];
+            if (const Component* c = ahead.collider ? static_cast<const Component*>(ahead.collider) : ahead.rigidbody) {
+                Prefetch(c->transform());
+                Prefetch(c->gameObject());
+            }
+        }
         PhysicsBody& b = *impl.bodies[i];
         if (b.controller && CapsuleInPlace(impl, b, *b.controller)) continue;
         Placement at;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/Prefetch.h"
 #include "engine/render/Material.h"
-#include "engine/render/Prefetch.h"
 #include "engine/render/Renderer.h"
 
 #include <cstdint>
