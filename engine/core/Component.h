@@ -63,6 +63,10 @@ public:
     // the scene's values already in place.
     virtual bool IsSceneSettings() const { return false; }
 
+    // Whether this component's type has the contact callback (ContactCall bits): a contact sent to
+    // an object's components skips those that would only run the empty default.
+    bool HasContactCall(uint8_t call) const { return (contactCalls_ & call) != 0; }
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -75,6 +79,7 @@ private:
     bool ownerActive_ = false;        // (GameObject::MirrorOwnerState)
     int listIndex_ = -1;  // place in the engine's creation-order list
     uint8_t frameCalls_ = 0xff;  // FrameCall bits the type overrides; all until the type is known
+    uint8_t contactCalls_ = 0xff;  // ContactCall bits, likewise
     bool enabled_ = true;
     bool awoken_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
@@ -101,10 +106,27 @@ constexpr uint8_t FrameCallsOf() {
     return bits;
 }
 
-// Stamps a new component with its type's FrameCall bits (before it is added to an object).
+// The contact callbacks, as bits, the same way.
+enum ContactCall : uint8_t { kTriggerEnter = 1, kTriggerExit = 2, kControllerColliderHit = 4 };
+
+template <typename T>
+constexpr uint8_t ContactCallsOf() {
+    uint8_t bits = kTriggerEnter | kTriggerExit | kControllerColliderHit;
+    using TriggerFn = void (Component::*)(Collider&);
+    using HitFn = void (Component::*)(const ControllerColliderHit&);
+    if constexpr (requires { requires std::is_same_v<decltype(&T::OnTriggerEnter), TriggerFn>; }) bits &= ~kTriggerEnter;
+    if constexpr (requires { requires std::is_same_v<decltype(&T::OnTriggerExit), TriggerFn>; }) bits &= ~kTriggerExit;
+    if constexpr (requires { requires std::is_same_v<decltype(&T::OnControllerColliderHit), HitFn>; })
+        bits &= ~kControllerColliderHit;
+    return bits;
+}
+
+// Stamps a new component with its type's FrameCall and ContactCall bits (before it is added to an
+// object).
 template <typename T>
 std::unique_ptr<Component> WithFrameCalls(std::unique_ptr<T> c) {
     c->frameCalls_ = FrameCallsOf<T>();
+    c->contactCalls_ = ContactCallsOf<T>();
     return c;
 }
 

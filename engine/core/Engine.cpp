@@ -16,6 +16,9 @@
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <typeinfo>
 
 namespace engine {
@@ -79,11 +82,6 @@ private:
 
 }  // namespace
 
-Engine& Engine::Get() {
-    static Engine engine;
-    return engine;
-}
-
 Engine::Engine() : tweens_(std::make_unique<TweenManager>()) {}
 Engine::~Engine() = default;
 
@@ -97,7 +95,7 @@ void Engine::Init(const EngineSettings& settings) {
     Random::InitState(settings.seed);
     AssetDatabase::Get().SetRoot(settings.assetRoot);
     components_.reserve(4096);
-    frameCalls_.reserve(4096);
+    for (std::vector<uint32_t>& list : callLists_) list.reserve(4096);
     fixedAccumulator_ = 0;
     quitRequested_ = false;
     applicationPaused_ = false;
@@ -116,7 +114,7 @@ void Engine::Shutdown() {
     AssetDatabase::Get().Clear();
     systems_.clear();
     components_.clear();
-    frameCalls_.clear();
+    for (std::vector<uint32_t>& list : callLists_) list.clear();
     startQueue_.clear();
     destroyQueue_.clear();
     destroyComponentQueue_.clear();
@@ -178,9 +176,11 @@ std::optional<std::string> Engine::TakeDataError() {
 void Engine::OnComponentAdded(Component* c) {
     GameObject* go = c->gameObject();
     if (!go->scene() || go->scene()->kind() == Scene::Kind::Prototypes) return;
-    c->listIndex_ = static_cast<int>(components_.size());
+    const auto place = static_cast<uint32_t>(components_.size());
+    c->listIndex_ = static_cast<int>(place);
     components_.push_back(c);
-    frameCalls_.push_back(c->frameCalls_);
+    for (int k = 0; k < kFrameCallCount; ++k)
+        if (c->frameCalls_ & (1u << k)) callLists_[k].push_back(place);
     if (go->scene()->isLive() && go->activeInHierarchy()) Wake(c);
 }
 
@@ -273,8 +273,7 @@ void Engine::TearDown(Component* c) {
 
 void Engine::Unlist(Component* c) {
     if (c->listIndex_ >= 0 && c->listIndex_ < static_cast<int>(components_.size()) && components_[c->listIndex_] == c) {
-        components_[c->listIndex_] = nullptr;
-        frameCalls_[static_cast<size_t>(c->listIndex_)] = 0;
+        components_[c->listIndex_] = nullptr;  // its places in the call lists go at the compaction
         needsCompact_ = true;
     }
     if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
@@ -329,8 +328,7 @@ void Engine::DestroyNow(GameObject* object) {
     object->SetActive(false);
 }
 
-void Engine::EndCallbacks() {
-    if (--callbackDepth_ > 0 || destroyWhenCallbacksEnd_.empty()) return;
+void Engine::DestroyDeferred() {
     ++callbackDepth_;  // what these teardowns destroy joins the list
     for (size_t i = 0; i < destroyWhenCallbacksEnd_.size(); ++i) {
         GameObject* go = destroyWhenCallbacksEnd_[i].Get();  // null when it went with a parent
@@ -380,12 +378,24 @@ void Engine::RunStarts() {
 
 template <typename Fn>
 void Engine::ForEachComponent(FrameCall call, Fn&& fn) {
-    // Components added during the loop wait for the next frame (they need Start first).
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (!(frameCalls_[i] & call)) continue;
-        Component* c = components_[i];
-        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    // Components added during the loop wait for the next frame (they need Start first). Callbacks
+    // may add components, so both lists are indexed afresh at every turn.
+    const std::vector<uint32_t>& list = callLists_[std::countr_zero(static_cast<unsigned>(call))];
+    const size_t n = list.size();
+    // The components are scattered over the heap and most of a crowd's are called: ask for them a
+    // few turns ahead, so the lines are there when the turn comes.
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n) {
+            const char* ahead = reinterpret_cast<const char*>(components_[list[k + kAhead]]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        Component* c = components_[list[k]];
+        // isActiveAndEnabled, spelled out so the loop does not call out for it.
+        if (!c || !c->started_ || !c->enabled_ || c->destroyQueued_ || !c->ownerActive_ || !c->ownerScene_ ||
+            !c->ownerScene_->isLive())
+            continue;
         fn(c);
     }
 }
@@ -454,7 +464,7 @@ void Engine::EndOfFrame() {
         Unlist(c);
         auto& list = go->components_;
         list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& u) { return u.get() == c; }), list.end());
-        ++go->componentsVersion_;
+        go->ComponentsRemoved();
     }
     destroyComponentQueue_.clear();
 
@@ -473,16 +483,27 @@ void Engine::EndOfFrame() {
 
 void Engine::Compact() {
     if (needsCompact_) {
+        constexpr uint32_t kGone = UINT32_MAX;
+        compactedTo_.resize(components_.size());
         size_t w = 0;
         for (size_t r = 0; r < components_.size(); ++r) {
             Component* c = components_[r];
-            if (!c) continue;
+            if (!c) {
+                compactedTo_[r] = kGone;
+                continue;
+            }
+            compactedTo_[r] = static_cast<uint32_t>(w);
             c->listIndex_ = static_cast<int>(w);
-            frameCalls_[w] = frameCalls_[r];
             components_[w++] = c;
         }
         components_.resize(w);
-        frameCalls_.resize(w);
+        // The places only move down, in order: each list stays in creation order.
+        for (std::vector<uint32_t>& list : callLists_) {
+            size_t kept = 0;
+            for (const uint32_t place : list)
+                if (const uint32_t to = compactedTo_[place]; to != kGone) list[kept++] = to;
+            list.resize(kept);
+        }
         needsCompact_ = false;
     }
     if (Scene* s = scenes_.activeScene()) s->Compact();

@@ -32,7 +32,11 @@ struct EngineSettings {
 // The frame loop and object lifecycle. One per process.
 class Engine {
 public:
-    static Engine& Get();
+    // Inline: every callback scope and many a behaviour asks for it.
+    static Engine& Get() {
+        static Engine engine;
+        return engine;
+    }
 
     void Init(const EngineSettings& settings);
     // Unloads every scene and clears routines, tweens and dispatched work; systems are removed.
@@ -74,7 +78,10 @@ public:
     void DestroyNow(GameObject* object);
     // Callback nesting, kept by CallbackScope.
     void BeginCallbacks() { ++callbackDepth_; }
-    void EndCallbacks();
+    void EndCallbacks() {
+        if (--callbackDepth_ > 0 || destroyWhenCallbacksEnd_.empty()) return;
+        DestroyDeferred();
+    }
     void QueueStart(Component* c);
     void NotifyEnabled(Component* c, bool enabled);
     void SceneUnloading(Scene& scene);
@@ -94,6 +101,7 @@ private:
     Engine();
     ~Engine();
     template <typename Fn> void ForEachComponent(FrameCall call, Fn&& fn);
+    void DestroyDeferred();  // what DestroyNow put off while callbacks ran
     void Wake(Component* c);     // Awake once, then OnEnable when enabled and active
     void Disable(Component* c);  // OnDisable if OnEnable ran
     void TearDown(Component* c); // stops its routines and tweens, OnDestroy if it woke
@@ -114,7 +122,11 @@ private:
     std::unique_ptr<TweenManager> tweens_;
 
     std::vector<Component*> components_;   // creation order; nulls compacted at end of frame
-    std::vector<uint8_t> frameCalls_;      // each one's FrameCall bits, so the loops skip without touching it
+    // For each FrameCall, the places in components_ of those whose type has it, in creation order:
+    // a loop walks only them (a crowd's transforms, colliders and renderers are not even looked at).
+    static constexpr int kFrameCallCount = 4;
+    std::vector<uint32_t> callLists_[kFrameCallCount];
+    std::vector<uint32_t> compactedTo_;    // scratch of Compact: each old place's new one
     std::vector<Component*> startQueue_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;

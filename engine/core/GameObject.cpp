@@ -15,6 +15,8 @@ GameObject::GameObject(Scene& scene, std::string name) : name_(std::move(name)),
     t->owner_ = this;
     t->transform_ = t.get();
     t->isTransform_ = true;
+    t->frameCalls_ = FrameCallsOf<Transform>();
+    t->contactCalls_ = ContactCallsOf<Transform>();
     transform_ = t.get();
     components_.push_back(std::move(t));
     MirrorOwnerState();
@@ -25,6 +27,13 @@ void GameObject::MirrorOwnerState() {
         c->ownerScene_ = scene_;
         c->ownerActive_ = activeInHierarchy_;
     }
+}
+
+void GameObject::ComponentsRemoved() {
+    ++componentsVersion_;
+    contactPlaces_ = 0;
+    for (size_t i = 0; i < components_.size() && i < kContactPlaces; ++i)
+        if (components_[i]->contactCalls_ != 0) contactPlaces_ |= 1u << i;
 }
 
 GameObject::~GameObject() {
@@ -109,6 +118,8 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     component->ownerScene_ = scene_;
     component->ownerActive_ = activeInHierarchy_;
     Component* raw = component.get();
+    const size_t place = components_.size();
+    if (place < kContactPlaces && raw->contactCalls_ != 0) contactPlaces_ |= 1u << place;
     components_.push_back(std::move(component));
     ++componentsVersion_;
     Engine::Get().OnComponentAdded(raw);

@@ -89,6 +89,11 @@ public:
     // Changes whenever a component is added or removed: lets a cache of this object's components
     // (animation event receivers, say) know it is stale without walking the list.
     uint32_t componentsVersion() const { return componentsVersion_; }
+    // Whether components()[place] may have a contact callback (Component::HasContactCall): a contact
+    // sent to the object passes over the others without reaching into them.
+    bool MayHaveContactCall(size_t place) const {
+        return place >= kContactPlaces || ((contactPlaces_ >> place) & 1u) != 0;
+    }
 
 private:
     friend class Scene;
@@ -105,6 +110,8 @@ private:
     // Copies the scene and activeInHierarchy into every component, which the frame's loops read
     // without reaching the object; called wherever either changes.
     void MirrorOwnerState();
+    // After a component left the list: the version moves on, the contact places are counted again.
+    void ComponentsRemoved();
     // Calls visit(object) in depth-first order until it returns false. Iterative: hierarchies may be
     // deeper than the call stack.
     template <typename Visit> void VisitTree(bool includeInactive, Visit&& visit) const {
@@ -133,6 +140,8 @@ private:
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t componentsVersion_ = 0;
+    static constexpr size_t kContactPlaces = 32;  // places beyond are always asked
+    uint32_t contactPlaces_ = 0;                  // bit i: components_[i] has a ContactCall
 };
 
 template <typename T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }

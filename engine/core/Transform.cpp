@@ -20,10 +20,8 @@ std::vector<const Transform*>& WorldChain() {
     return chain;
 }
 
-// Stamps of world values, and a count of the changes to any transform. Transforms live on the
-// main thread.
+// Stamps of world values. Transforms live on the main thread.
 uint64_t g_lastWorldStamp = 0;
-uint64_t g_changes = 1;
 
 // Objects are usually destroyed last child first, so look from the back.
 void EraseChild(std::vector<Transform*>& children, Transform* child) {
@@ -48,42 +46,74 @@ Transform::~Transform() {
 }
 
 void Transform::RefreshWorld() const {
-    const Mat4 local = math::TRS(localPosition_, localRotation_, localScale_);
-    if (parent_) {
-        world_ = math::AffineMul(parent_->world_, local);
-        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
-        parentStamp_ = parent_->worldStamp_;
+    const bool basisCurrent = !basisDirty_ && (!parent_ || parentBasisStamp_ == parent_->basisStamp_);
+    if (basisCurrent) {
+        // Only moved, here or above: the translation column as the full product makes it, and the
+        // rest as it is (the same inputs would give the same bits).
+        const Vec3& p = localPosition_;
+        if (parent_) {
+            const Mat4& a = parent_->world_;
+            world_[3] = a[0] * p.x + a[1] * p.y + a[2] * p.z + a[3];
+        } else {
+            world_[3] = Vec4(p, 1.0f);
+        }
     } else {
-        world_ = local;
-        worldRotation_ = localRotation_;
+        const Mat4 local = math::TRS(localPosition_, localRotation_, localScale_);
+        if (parent_) {
+            world_ = math::AffineMul(parent_->world_, local);
+            worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+            parentBasisStamp_ = parent_->basisStamp_;
+        } else {
+            world_ = local;
+            worldRotation_ = localRotation_;
+        }
+        basisStamp_ = ++g_lastWorldStamp;
+        basisDirty_ = false;
     }
+    if (parent_) parentStamp_ = parent_->worldStamp_;
     worldStamp_ = ++g_lastWorldStamp;
     dirty_ = false;
 }
 
 void Transform::MarkDirty() {
     dirty_ = true;
-    ++g_changes;
+    basisDirty_ = true;
+    ++changes_;
 }
 
-void Transform::UpdateWorld() const {
-    if (currentAt_ == g_changes) return;  // found current, and nothing changed anywhere since
-    if (!parent_) {
-        if (dirty_) RefreshWorld();
-        currentAt_ = g_changes;
-        return;
-    }
+void Transform::MarkMovedOnly() {
+    dirty_ = true;
+    ++changes_;
+}
+
+void Transform::RefreshChain() const {
     // Up to the first ancestor found current since the last change, then down again, refreshing
-    // what is stale; a refresh makes the children stale.
+    // what is stale; a refresh makes the children stale. A crowd's transforms sit a few levels
+    // deep: their walk fits on the stack.
+    constexpr int kShallow = 8;
+    const Transform* shallow[kShallow];
+    int depth = 0;
+    for (const Transform* t = this; t && t->currentAt_ != changes_; t = t->parent_) {
+        if (depth == kShallow) return RefreshDeepChain();
+        shallow[depth++] = t;
+    }
+    while (depth > 0) {
+        const Transform* t = shallow[--depth];
+        if (t->WorldStale()) t->RefreshWorld();
+        t->currentAt_ = changes_;
+    }
+}
+
+void Transform::RefreshDeepChain() const {
     std::vector<const Transform*>& chain = WorldChain();
     const size_t base = chain.size();
     chain.push_back(this);
-    for (const Transform* t = parent_; t && t->currentAt_ != g_changes; t = t->parent_) chain.push_back(t);
+    for (const Transform* t = parent_; t && t->currentAt_ != changes_; t = t->parent_) chain.push_back(t);
     while (chain.size() > base) {
         const Transform* t = chain.back();
         chain.pop_back();
         if (t->WorldStale()) t->RefreshWorld();
-        t->currentAt_ = g_changes;
+        t->currentAt_ = changes_;
     }
 }
 
@@ -94,7 +124,7 @@ using math::SameBits;
 void Transform::SetLocalPosition(const Vec3& p) {
     if (SameBits(p, localPosition_)) return;
     localPosition_ = p;
-    MarkDirty();
+    MarkMovedOnly();
 }
 
 void Transform::SetLocalRotation(const Quat& q) {
@@ -108,21 +138,6 @@ void Transform::SetLocalScale(const Vec3& s) {
     if (SameBits(s, localScale_)) return;
     localScale_ = s;
     MarkDirty();
-}
-
-Vec3 Transform::position() const {
-    UpdateWorld();
-    return Vec3(world_[3]);
-}
-
-Quat Transform::rotation() const {
-    UpdateWorld();
-    return worldRotation_;
-}
-
-const Mat4& Transform::localToWorldMatrix() const {
-    UpdateWorld();
-    return world_;
 }
 
 Mat4 Transform::worldToLocalMatrix() const {

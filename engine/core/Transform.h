@@ -26,8 +26,14 @@ public:
     void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(math::Euler(e)); }
 
     // World
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const {
+        UpdateWorld();
+        return Vec3(world_[3]);
+    }
+    Quat rotation() const {
+        UpdateWorld();
+        return worldRotation_;
+    }
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& q);
     Vec3 eulerAngles() const { return math::ToEuler(rotation()); }
@@ -40,7 +46,17 @@ public:
     Vec3 up() const { return rotation() * math::kUp; }
     void SetForward(const Vec3& f) { SetRotation(math::LookRotation(f)); }
 
-    const Mat4& localToWorldMatrix() const;
+    const Mat4& localToWorldMatrix() const {
+        UpdateWorld();
+        return world_;
+    }
+    // A stamp of the world values, new each time they are worked out again (never reused). A reader
+    // that kept one knows an equal stamp means the same world position, rotation and scale, bit for
+    // bit; a new stamp may still bring the same values.
+    uint64_t worldStamp() const {
+        UpdateWorld();
+        return worldStamp_;
+    }
     Mat4 worldToLocalMatrix() const;
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
@@ -74,22 +90,36 @@ private:
     // value carries a stamp, and a child's is stale when its parent's stamp moved on since. Moving a
     // character's root so never walks its bones. A read checks the ancestors up to one already
     // found current since the last change anywhere, so reads in hierarchy order stay constant time.
-    void MarkDirty();
+    // The basis (the matrix's first three columns and the world rotation) has a stamp of its own: a
+    // move that turns and scales nothing here or above works out only the translation again.
+    void MarkDirty();          // any local value or the parent changed
+    void MarkMovedOnly();      // only the local position changed
     bool WorldStale() const { return dirty_ || (parent_ && parentStamp_ != parent_->worldStamp_); }
-    void UpdateWorld() const;
+    // Inline: a read of a transform found current since the last change anywhere costs a compare.
+    void UpdateWorld() const {
+        if (currentAt_ != changes_) RefreshChain();
+    }
+    void RefreshChain() const;
+    void RefreshDeepChain() const;
     void RefreshWorld() const;  // from the parent's world values, which must be current
     void SetParentRaw(Transform* p);  // no lifecycle, no world-position keeping
     friend class Engine;
+
+    // A count of the changes to any transform (transforms live on the main thread).
+    static inline uint64_t changes_ = 1;
 
     // What a read of the world values touches comes first and together: a crowd's bones are read
     // from memory that is no longer in cache.
     Transform* parent_ = nullptr;
     mutable bool dirty_ = true;         // local values or the parent changed since world_ was computed
+    mutable bool basisDirty_ = true;    // the local rotation or scale or the parent changed since then
     mutable uint64_t worldStamp_ = 0;   // new for every computation of world_; never reused
     mutable uint64_t parentStamp_ = 0;  // the parent's worldStamp_ that world_ was computed from
     mutable uint64_t currentAt_ = 0;    // the change count when world_ was last found current
     mutable Mat4 world_{1.0f};
     mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable uint64_t basisStamp_ = 0;   // new for every computation of the basis
+    mutable uint64_t parentBasisStamp_ = 0;  // the parent's basisStamp_ the basis was computed from
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};

@@ -309,7 +309,7 @@ void PhysicsWorld::DispatchHits(CharacterController& cc) {
     for (size_t i = 0; i < cc.hits_.size(); ++i) {
         const ControllerColliderHit hit = cc.hits_[i];
         if (!hit.collider->inWorld()) continue;  // deactivated by an earlier callback
-        SendToObject(&cc, "OnControllerColliderHit", [&](Component& c) { c.OnControllerColliderHit(hit); });
+        SendToObject(&cc, kControllerColliderHit, "OnControllerColliderHit", [&](Component& c) { c.OnControllerColliderHit(hit); });
         if (!cc.inWorld()) break;
     }
     cc.dispatching_ = false;

@@ -142,15 +142,17 @@ void UpdateBounds(PhysicsBody& b);
 // and the grid too.
 void Track(PhysicsWorldImpl& impl, PhysicsBody& b);
 
-// Calls fn on every enabled component of the receiver's object, catching and reporting exceptions;
-// stops once a callback takes the receiver out of the world.
+// Calls fn on every enabled component of the receiver's object whose type has the callback `call`
+// (the others would run the empty default), catching and reporting exceptions; stops once a callback
+// takes the receiver out of the world.
 template <typename Fn>
-void SendToObject(Collider* receiver, const char* callback, Fn&& fn) {
+void SendToObject(Collider* receiver, ContactCall call, const char* callback, Fn&& fn) {
     GameObject* go = receiver->gameObject();
     if (!go) return;
     for (size_t i = 0; i < go->components().size(); ++i) {
+        if (!go->MayHaveContactCall(i)) continue;
         Component* c = go->components()[i].get();
-        if (!c->isActiveAndEnabled()) continue;
+        if (!c->HasContactCall(call) || !c->isActiveAndEnabled()) continue;
         try {
             fn(*c);
         } catch (const std::exception& e) {

@@ -195,9 +195,10 @@ void PhysicsWorld::UpdateTriggers() {
         Collider* other = impl.events[k].other;
         const bool enter = impl.events[k].enter;
         const char* name = enter ? "OnTriggerEnter" : "OnTriggerExit";
-        SendToObject(trigger, name, [&](Component& c) { enter ? c.OnTriggerEnter(*other) : c.OnTriggerExit(*other); });
+        const ContactCall call = enter ? kTriggerEnter : kTriggerExit;
+        SendToObject(trigger, call, name, [&](Component& c) { enter ? c.OnTriggerEnter(*other) : c.OnTriggerExit(*other); });
         if (!impl.events[k].trigger || !impl.events[k].other) continue;  // a callback took one out of the world
-        SendToObject(other, name, [&](Component& c) { enter ? c.OnTriggerEnter(*trigger) : c.OnTriggerExit(*trigger); });
+        SendToObject(other, call, name, [&](Component& c) { enter ? c.OnTriggerEnter(*trigger) : c.OnTriggerExit(*trigger); });
     }
     impl.dispatching = false;
     impl.events.clear();

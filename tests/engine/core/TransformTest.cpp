@@ -147,3 +147,68 @@ TEST_F(EngineTest, InversesOfSeveralParentsAskedInTurnStayEachTheirOwn) {
     place(ca, {1, 1, 1});
     place(cb, {1, 1, 1});
 }
+
+// A move that turns nothing works out only the translation again: every world matrix must still be
+// the full product bit for bit, through moves, turns and scalings at any level, in any read order.
+TEST_F(EngineTest, WorldMatricesAreTheFullProductBitForBitThroughMovesAndTurns) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* mid = GameObject::Create("mid", root->transform());
+    GameObject* leaf = GameObject::Create("leaf", mid->transform());
+    Transform* const chain[] = {root->transform(), mid->transform(), leaf->transform()};
+    for (Transform* t : chain) {
+        t->SetLocalEulerAngles({10, 33, -7});
+        t->SetLocalScale({1.5f, 0.75f, 1.25f});
+        t->SetLocalPosition({0.3f, 1.1f, -0.7f});
+    }
+    const auto expected = [&](int level) {
+        Mat4 m = math::TRS(chain[0]->localPosition(), chain[0]->localRotation(), chain[0]->localScale());
+        for (int i = 1; i <= level; ++i)
+            m = math::AffineMul(m, math::TRS(chain[i]->localPosition(), chain[i]->localRotation(), chain[i]->localScale()));
+        return m;
+    };
+    const auto check = [&](const char* what) {
+        for (int level : {2, 1, 0}) {
+            const Mat4 want = expected(level);
+            EXPECT_TRUE(math::SameBits(chain[level]->localToWorldMatrix(), want)) << what << ", level " << level;
+        }
+    };
+    check("first read");
+    struct Change {
+        const char* what;
+        int level;
+        int kind;  // 0 move, 1 turn, 2 scale
+    };
+    const Change changes[] = {{"leaf moved", 2, 0},   {"mid moved", 1, 0},    {"root moved", 0, 0},
+                              {"mid turned", 1, 1},   {"leaf moved again", 2, 0}, {"root scaled", 0, 2},
+                              {"root moved again", 0, 0}, {"leaf turned", 2, 1}, {"mid moved last", 1, 0}};
+    float step = 0.37f;
+    for (const Change& c : changes) {
+        Transform* t = chain[c.level];
+        step += 0.11f;
+        if (c.kind == 0) t->SetLocalPosition(t->localPosition() + Vec3(step, -0.5f * step, 0.25f));
+        else if (c.kind == 1) t->SetLocalRotation(t->localRotation() * math::Euler(0, 17.0f * step, 3.0f));
+        else t->SetLocalScale(t->localScale() * 1.1f);
+        check(c.what);
+    }
+    // World rotations follow turns above, not only the matrix.
+    const Quat want = glm::normalize(glm::normalize(chain[0]->localRotation() * chain[1]->localRotation()) *
+                                     chain[2]->localRotation());
+    EXPECT_TRUE(math::SameBits(chain[2]->rotation(), want));
+}
+
+TEST_F(EngineTest, AWorldStampMovesOnWhenAChangeHereOrAboveIsRead) {
+    GameObject* parent = GameObject::Create("parent");
+    Transform* child = GameObject::Create("child", parent->transform())->transform();
+    Transform* other = GameObject::Create("other")->transform();
+    const uint64_t first = child->worldStamp();
+    other->SetLocalPosition({1, 2, 3});  // elsewhere
+    EXPECT_EQ(child->worldStamp(), first);
+    child->SetLocalPosition({0, 0, 0});  // the same bits again: no change
+    EXPECT_EQ(child->worldStamp(), first);
+    parent->transform()->SetLocalPosition({0, 1, 0});
+    const uint64_t moved = child->worldStamp();
+    EXPECT_NE(moved, first) << "moved with its parent";
+    EXPECT_EQ(child->worldStamp(), moved);
+    parent->transform()->SetLocalEulerAngles({0, 90, 0});
+    EXPECT_NE(child->worldStamp(), moved) << "turned with its parent";
+}

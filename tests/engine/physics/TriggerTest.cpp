@@ -378,3 +378,38 @@ TEST_F(PhysicsTest, TriggerEventsKeepTheOrderOfEnteringTheWorldThroughChangesInA
                                               "-M3Join>Late", "+M3Join>M1"}));
     gSent = nullptr;
 }
+
+namespace {
+// Has no contact callbacks of its own.
+class Bystander : public Component {};
+// Takes its contact callbacks from PhysicsRecorder.
+class InheritedRecorder : public PhysicsRecorder {};
+}  // namespace
+
+// Contacts reach only components whose type has the callback, wherever they sit on the object:
+// before and after a component in front of them left, and when the callback is inherited.
+TEST_F(PhysicsTest, ContactsReachTheirReceiversWhereverTheySitOnTheObject) {
+    Floor();
+    GameObject* gate = Box("Gate", {0, 1, 3}, {4, 2, 1}, "Trigger", true);
+    Box("Wall", {0, 1, 9}, {4, 2, 1});
+    CharacterController* cc = Capsule("Fighter", {0, 0.1f, 0});
+    GameObject* fighter = cc->gameObject();
+    auto* front = fighter->AddComponent<Bystander>();
+    fighter->AddComponent<Bystander>();
+    auto* rec = fighter->AddComponent<PhysicsRecorder>();
+    auto* inherited = fighter->AddComponent<InheritedRecorder>();
+    auto* gateRec = gate->AddComponent<InheritedRecorder>();
+    // The bystander in front leaves at the end of the frame: the receivers move up in the list.
+    Destroy(front);
+    fighter->AddComponent<Walker>()->motion = {0, -0.05f, 0.05f};  // 2.5 m/s
+    Step(90);  // inside the gate
+    EXPECT_EQ(rec->Count("Enter:Gate"), 1);
+    EXPECT_EQ(inherited->Count("Enter:Gate"), 1);
+    EXPECT_EQ(gateRec->Count("Enter:Fighter"), 1);
+    Step(150);  // through it and against the wall
+    EXPECT_EQ(rec->Count("Exit:Gate"), 1);
+    EXPECT_EQ(inherited->Count("Exit:Gate"), 1);
+    EXPECT_EQ(gateRec->Count("Exit:Fighter"), 1);
+    EXPECT_GT(rec->Count("Hit:Wall"), 0);
+    EXPECT_EQ(inherited->Count("Hit:Wall"), rec->Count("Hit:Wall"));
+}
