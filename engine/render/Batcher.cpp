@@ -196,6 +196,7 @@ bool Batcher::SortBlendedByKeys() {
     uint64_t orders[kMost];
     uint32_t materials[kMost];
     uint32_t orderCount = 0, materialCount = 0, order = 0, material = 0;
+    uint64_t diff = 0;
     m_depthKeys.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const SortEntry& e = m_entries[i];
@@ -214,7 +215,9 @@ bool Batcher::SortBlendedByKeys() {
                 materials[materialCount++] = materialKey;
             }
         }
-        m_depthKeys[i] = (static_cast<uint64_t>(order) << 60) | ((e.secondary >> 32) << 28) | (static_cast<uint64_t>(material) << 24) | i;
+        const uint64_t key = (static_cast<uint64_t>(order) << 60) | ((e.secondary >> 32) << 28) | (static_cast<uint64_t>(material) << 24) | i;
+        m_depthKeys[i] = key;
+        diff |= key ^ m_depthKeys[0];  // which bytes differ: the same for found indices and ranks
     }
     // Found in queue order; ranked in key order.
     auto ranks = [](const auto* values, uint32_t count, uint32_t* rank) {
@@ -226,12 +229,15 @@ bool Batcher::SortBlendedByKeys() {
     uint32_t orderRank[kMost], materialRank[kMost];
     ranks(orders, orderCount, orderRank);
     ranks(materials, materialCount, materialRank);
-    uint64_t diff = 0;
-    const uint64_t rankBits = (0xfull << 60) | (0xfull << 24);
-    for (uint64_t& k : m_depthKeys) {
-        k = (k & ~rankBits) | (static_cast<uint64_t>(orderRank[k >> 60]) << 60) |
-            (static_cast<uint64_t>(materialRank[(k >> 24) & 0xf]) << 24);
-        diff |= k ^ m_depthKeys[0];
+    bool found = true;  // found in key order already (one order, one material): nothing to rewrite
+    for (uint32_t a = 0; a < orderCount; ++a) found = found && orderRank[a] == a;
+    for (uint32_t a = 0; a < materialCount; ++a) found = found && materialRank[a] == a;
+    if (!found) {
+        const uint64_t rankBits = (0xfull << 60) | (0xfull << 24);
+        for (uint64_t& k : m_depthKeys) {
+            k = (k & ~rankBits) | (static_cast<uint64_t>(orderRank[k >> 60]) << 60) |
+                (static_cast<uint64_t>(materialRank[(k >> 24) & 0xf]) << 24);
+        }
     }
     for (int shift = 24; shift < 64; shift += 8) {
         if (((diff >> shift) & 0xff) == 0) continue;
