@@ -11,6 +11,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Behaviour.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -180,6 +182,7 @@ private:
 
     const PaletteRig* paletteRig_ = nullptr;  // interned; null: no palette
     std::shared_ptr<const SkeletonDescription> paletteSkeleton_;
+    std::array<int, kHumanBoneCount> humanBones_{};  // each humanoid bone's index in the palette, or -1
     int baseTagHash_ = 0;                      // the tag of layer 0's state, read every frame by behaviours
     std::vector<Ref<Transform>> boneObjects_;  // parallel to the palette's bones
     std::vector<Ref<Transform>> keptBones_;    // bone objects something reads

@@ -41,6 +41,7 @@ int Quantise(float w) { return pose_key::Round(math::Clamp01(w) * kWeightSteps);
 void Animator::BindPalette() {
     paletteRig_ = nullptr;
     paletteSkeleton_.reset();
+    humanBones_.fill(-1);
     boneObjects_.clear();
     posed_.clear();
     palette_ = PosePaletteStore::kNone;
@@ -89,6 +90,8 @@ void Animator::BindPalette() {
     }
     paletteRig_ = PoseShare::Intern(rig);
     paletteSkeleton_ = skeleton->description;
+    for (int h = 0; h < kHumanBoneCount; ++h)
+        humanBones_[h] = BoneIndex(HumanBoneName(static_cast<HumanBodyBones>(h)));
     // Clips moving objects outside the skeleton (a free clip's lid) pose those objects themselves.
     shareable_ = slotsInPalette == rig_.slotCount() && layers_.size() <= kMaxSharedLayers;
     if (sharePoses && !shareable_)
@@ -146,8 +149,8 @@ bool Animator::GetBoneMatrix(int boneIndex, Mat4& world) const {
 }
 
 bool Animator::GetBoneMatrix(HumanBodyBones bone, Mat4& world) const {
-    const std::string_view name = HumanBoneName(bone);
-    return !name.empty() && GetBoneMatrix(BoneIndex(name), world);
+    const int h = static_cast<int>(bone);
+    return h >= 0 && h < kHumanBoneCount && GetBoneMatrix(humanBones_[h], world);
 }
 
 bool Animator::GetBonePosition(HumanBodyBones bone, Vec3& world) const {
