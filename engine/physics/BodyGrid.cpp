@@ -133,9 +133,8 @@ void BodyGrid::Query(const btVector3& mn, const btVector3& mx, std::vector<Physi
     // Tested where the body is first met, while it is in cache.
     const auto take = [&](PhysicsBody* b) {
         if ((want == Want::Solids && b->trigger) || (want == Want::Triggers && !b->trigger)) return;
-        // One branch for the six tests (see Apart in MoveCandidate.h).
-        if ((b->aabbMax.x() < mn.x()) | (b->aabbMin.x() > mx.x()) | (b->aabbMax.y() < mn.y()) |
-            (b->aabbMin.y() > mx.y()) | (b->aabbMax.z() < mn.z()) | (b->aabbMin.z() > mx.z()))
+        if (b->aabbMax.x() < mn.x() || b->aabbMin.x() > mx.x() || b->aabbMax.y() < mn.y() || b->aabbMin.y() > mx.y() ||
+            b->aabbMax.z() < mn.z() || b->aabbMin.z() > mx.z())
             return;
         out.push_back(b);
     };

@@ -42,7 +42,9 @@ struct MoveContext {
         bool found = false;
         const btConvexShape* shape = static_cast<const btConvexShape*>(self.object->getCollisionShape());
         for (const MoveCandidate& c : impl.moveCandidates) {
-            if (Apart(c, mn.x(), mn.y(), mn.z(), mx.x(), mx.y(), mx.z())) continue;
+            if (c.maxX < mn.x() || c.minX > mx.x() || c.maxY < mn.y() || c.minY > mx.y() || c.maxZ < mn.z() ||
+                c.minZ > mx.z())
+                continue;
             PhysicsBody* b = c.body;
             float t;
             Vec3 n;
@@ -107,7 +109,9 @@ struct MoveContext {
             for (const MoveCandidate& c : impl.moveCandidates) {
                 const btVector3 p = ToBt(pos), ext = Extent();
                 const btVector3 mn = p - ext, mx = p + ext;
-                if (Apart(c, mn.x(), mn.y(), mn.z(), mx.x(), mx.y(), mx.z())) continue;
+                if (c.maxX < mn.x() || c.minX > mx.x() || c.maxY < mn.y() || c.minY > mx.y() || c.maxZ < mn.z() ||
+                c.minZ > mx.z())
+                continue;
                 const PhysicsBody* b = c.body;
                 ContactResult r;
                 if (c.form == MoveCandidate::Form::Upright) {

@@ -194,7 +194,9 @@ void CrowdGrid::ForEachNear(const btVector3& mn, const btVector3& mx, Fn&& fn) {
         const uint32_t from = starts_[size_t(z * nx_ + x0)], to = starts_[size_t(z * nx_ + x1 + 1)];
         for (uint32_t k = from; k < to; ++k) {
             const Entry& e = cells_[k];
-            if (e.c.body && !Apart(e.c, mn.x(), mn.y(), mn.z(), mx.x(), mx.y(), mx.z())) fn(e);
+            if (e.c.body && !(e.c.maxX < mn.x() || e.c.minX > mx.x() || e.c.maxY < mn.y() || e.c.minY > mx.y() ||
+                              e.c.maxZ < mn.z() || e.c.minZ > mx.z()))
+                fn(e);
         }
     }
 }

@@ -21,10 +21,4 @@ struct MoveCandidate {
     PhysicsBody* body;
 };
 
-// Whether c's bounds miss the box [lo, hi]. The six tests are joined without short cuts: which of them
-// fails is hard to predict, so one branch costs less than six.
-inline bool Apart(const MoveCandidate& c, float loX, float loY, float loZ, float hiX, float hiY, float hiZ) {
-    return (c.maxX < loX) | (c.minX > hiX) | (c.maxY < loY) | (c.minY > hiY) | (c.maxZ < loZ) | (c.minZ > hiZ);
-}
-
 }  // namespace engine
