@@ -9,6 +9,7 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -388,8 +389,8 @@ void Engine::ForEachComponent(FrameCall call, Fn&& fn) {
     for (size_t k = 0; k < n; ++k) {
         if (k + kAhead < n) {
             const char* ahead = reinterpret_cast<const char*>(components_[list[k + kAhead]]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
+            Prefetch(ahead);
+            Prefetch(ahead + 64);
         }
         Component* c = components_[list[k]];
         // isActiveAndEnabled, spelled out so the loop does not call out for it.
