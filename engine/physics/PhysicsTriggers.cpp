@@ -3,6 +3,7 @@
 // (outside at both ends) is entered and exited in that step.
 
 #include "engine/core/CallbackScope.h"
+#include "engine/core/Prefetch.h"
 #include "engine/physics/CapsuleMath.h"
 #include "engine/physics/CapsuleOverlap.h"
 #include "engine/physics/Collider.h"
@@ -121,6 +122,8 @@ void PhysicsWorld::UpdateTriggers() {
         impl.moveCandidates.clear();
         impl.crowd.QueryMove(trigger->aabbMin, trigger->aabbMax, impl, *trigger, impl.moveCandidates);
         const bool upright = trigger->Upright();
+        // Each overlap found reads the other body's serial: ask for them all at once.
+        for (const MoveCandidate& c : impl.moveCandidates) Prefetch(&c.body->serial);
         for (const MoveCandidate& c : impl.moveCandidates) {
             bool inside;
             if (upright && c.form == MoveCandidate::Form::Upright) {
@@ -130,7 +133,7 @@ void PhysicsWorld::UpdateTriggers() {
                 ContactResult r;
                 inside = impl.Distance(*trigger, *c.body, r) && r.distance < 0.0f;
             }
-            if (inside) impl.current.push_back({trigger->serial, c.body->serial, trigger, c.body});
+            if (inside) impl.current.emplace_back(trigger->serial, c.body->serial, trigger, c.body);
         }
         std::sort(impl.current.begin() + static_cast<std::ptrdiff_t>(first), impl.current.end());
     }
