@@ -274,3 +274,57 @@ TEST(PoseShareTest, AFramesPosesAreFoundThatFrameOnlyThroughGrowth) {
     EXPECT_EQ(share.Find(key(3)), 1u);
 }
 
+
+namespace {
+// Wakes a waiting squad on its first footstep, in the middle of the animation pass.
+class SquadWaker : public engine::Behaviour {
+public:
+    std::vector<GameObject*> squad;
+    void LeftFootStepEvent() {
+        for (GameObject* go : squad) go->SetActive(true);
+        squad.clear();
+    }
+    void RightFootStepEvent() {}
+};
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(SquadWaker, "tests.SquadWaker", engine::Behaviour) {
+    t.Method("LeftFootStepEvent", &SquadWaker::LeftFootStepEvent);
+    t.Method("RightFootStepEvent", &SquadWaker::RightFootStepEvent);
+}
+
+// Fighters enabled by an event during the pass pose in that same pass, far past the room the
+// frame began with; every palette of the frame, theirs and the earlier ones, still places its bones.
+TEST_F(PosePaletteTest, FightersEnabledMidPassPoseInThatPass) {
+    GameObject* leader = Spawn(Vec3(0.0f), 0.0f, 1.0f);
+    auto* waker = leader->AddComponent<SquadWaker>();
+    std::vector<GameObject*> all = {leader};
+    for (int i = 0; i < 300; ++i) {
+        GameObject* go = Spawn(Vec3(0.5f * static_cast<float>(i % 20), 0.0f, 0.5f * static_cast<float>(i / 20)), 0.0f,
+                               0.2f + 0.002f * static_cast<float>(i));
+        go->GetComponent<Animator>()->GetBoneTransform(HumanBodyBones::RightHand);
+        go->SetActive(false);
+        waker->squad.push_back(go);
+        all.push_back(go);
+    }
+    const PosePaletteStore& store = AnimationSystem::Palettes();
+    int frames = 0;
+    while (!waker->squad.empty() && frames < 200) {
+        Step(1, kDt);
+        ++frames;
+    }
+    ASSERT_TRUE(waker->squad.empty()) << "the leader stepped";
+    for (GameObject* go : all) {
+        const Animator* anim = go->GetComponent<Animator>();
+        const PoseView pose = anim->pose();
+        ASSERT_FALSE(pose.empty()) << "posed in the pass that enabled it";
+        ASSERT_LT(pose.paletteIndex, store.paletteCount());
+        EXPECT_EQ(pose.bones, store.data() + store.FirstBone(pose.paletteIndex)) << "the store's current matrices";
+        const Mat4& toWorld = go->transform()->localToWorldMatrix();
+        Skeleton* skeleton = go->GetComponent<Skeleton>();
+        for (int b = 0; b < pose.boneCount; ++b)
+            if (skeleton->bone(b) == anim->GetBoneTransform(HumanBodyBones::RightHand)) {
+                EXPECT_LT(MaxDifference(toWorld * pose.bones[b], skeleton->bone(b)->localToWorldMatrix()), 1e-4f);
+            }
+    }
+}
