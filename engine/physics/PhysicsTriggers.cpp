@@ -133,7 +133,7 @@ void PhysicsWorld::UpdateTriggers() {
                 ContactResult r;
                 inside = impl.Distance(*trigger, *c.body, r) && r.distance < 0.0f;
             }
-            if (inside) impl.current.emplace_back(trigger->serial, c.body->serial, trigger, c.body);
+            if (inside) impl.current.push_back(TriggerOverlap{trigger->serial, c.body->serial, trigger, c.body});
         }
         std::sort(impl.current.begin() + static_cast<std::ptrdiff_t>(first), impl.current.end());
     }
