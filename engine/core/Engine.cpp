@@ -387,10 +387,12 @@ void Engine::ForEachComponent(FrameCall call, Fn&& fn) {
     // few turns ahead, so the lines are there when the turn comes.
     constexpr size_t kAhead = 8;
     for (size_t k = 0; k < n; ++k) {
+        // A destroyed component leaves an empty slot until the list is compacted.
         if (k + kAhead < n) {
-            const char* ahead = reinterpret_cast<const char*>(components_[list[k + kAhead]]);
-            Prefetch(ahead);
-            Prefetch(ahead + 64);
+            if (const char* ahead = reinterpret_cast<const char*>(components_[list[k + kAhead]])) {
+                Prefetch(ahead);
+                Prefetch(ahead + 64);
+            }
         }
         Component* c = components_[list[k]];
         // isActiveAndEnabled, spelled out so the loop does not call out for it.
