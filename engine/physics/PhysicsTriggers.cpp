@@ -115,7 +115,7 @@ void PhysicsWorld::UpdateTriggers() {
     // The triggers capsules carry (a fighter's join volume) ask only for the crowd's solids, and
     // read them from the copies beside the grid's cells: a thousand volumes visit no neighbour
     // they do not touch. Upright against upright is Distance's own test, read from the copies;
-    // any other pair asks Distance itself.
+    // any other pair takes the common test.
     for (PhysicsBody* trigger : impl.crowdTriggers.members()) {
         if (!trigger->collider) continue;
         const size_t first = impl.current.size();
@@ -125,15 +125,12 @@ void PhysicsWorld::UpdateTriggers() {
         // Each overlap found reads the other body's serial: ask for them all at once.
         for (const MoveCandidate& c : impl.moveCandidates) Prefetch(&c.body->serial);
         for (const MoveCandidate& c : impl.moveCandidates) {
-            bool inside;
-            if (upright && c.form == MoveCandidate::Form::Upright) {
-                inside = capsule::Overlap(trigger->position, trigger->shapeDesc.halfSegment, trigger->shapeDesc.radius,
-                                          c.position, c.halfSegment, c.radius);
-            } else {
-                ContactResult r;
-                inside = impl.Distance(*trigger, *c.body, r) && r.distance < 0.0f;
+            if (!upright || c.form != MoveCandidate::Form::Upright) {
+                test(trigger, c.body, impl.current);
+            } else if (capsule::Overlap(trigger->position, trigger->shapeDesc.halfSegment, trigger->shapeDesc.radius,
+                                        c.position, c.halfSegment, c.radius)) {
+                impl.current.push_back(TriggerOverlap{trigger->serial, c.body->serial, trigger, c.body});
             }
-            if (inside) impl.current.push_back(TriggerOverlap{trigger->serial, c.body->serial, trigger, c.body});
         }
         std::sort(impl.current.begin() + static_cast<std::ptrdiff_t>(first), impl.current.end());
     }
